@@ -1,0 +1,360 @@
+// The POSIX backend of the platform layer: environment, clock, files, the terminal as a
+// DOS keyboard, and programs run with posix_spawn and waited for.
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "dosname.h"
+#include "platform.h"
+
+extern char **environ;
+
+// ---- Environment -------------------------------------------------------------------------
+
+const char *OSGETENV(const char *name) { return getenv(name); }
+
+char *const *OSENVIRON() { return environ; }
+
+// Each entry of the colon-separated PATH becomes one DOS entry, in the same order; an
+// empty entry (the working directory) becomes ".". An entry holding a semicolon cannot be
+// written in DOS form and is left out rather than split in two.
+//   /usr/local/bin:/usr/bin  -> /usr/local/bin;/usr/bin
+//   bin::/opt/x              -> bin;.;/opt/x
+int OSPATHLIST(char *buf, size_t size)
+{
+    const char *p = getenv("PATH");
+    size_t k = 0;
+    if (size) buf[0] = 0;
+    if (!p || !*p) return 0;
+    for (;;) {
+        size_t n = strcspn(p, ":");
+        const char *e = n ? p : ".";
+        size_t en = n ? n : 1;
+        if (!memchr(e, ';', en)) {
+            if (k + (k > 0) + en >= size) {
+                buf[0] = 0;
+                return 0;
+            }
+            if (k > 0) buf[k++] = ';';
+            memcpy(buf + k, e, en);
+            k += en;
+            buf[k] = 0;
+        }
+        if (!p[n]) break;
+        p += n + 1;
+    }
+    return k > 0 ? -1 : 0;
+}
+
+// ---- Clock -------------------------------------------------------------------------------
+
+int64_t OSNOW() { return (int64_t)time(nullptr); }
+
+void OSLOCAL(int64_t now, OSDATE *d, OSTIME *t)
+{
+    time_t s = (time_t)now;
+    struct tm tm;
+    if (!localtime_r(&s, &tm)) memset(&tm, 0, sizeof tm);
+    d->year = tm.tm_year + 1900;
+    d->month = tm.tm_mon + 1;
+    d->day = tm.tm_mday;
+    t->hour = tm.tm_hour;
+    t->minute = tm.tm_min;
+    t->seconds = tm.tm_sec;
+    t->hundredths = 0;
+}
+
+// ---- Files -------------------------------------------------------------------------------
+
+static int HOSTEXISTS(const char *host, void *)
+{
+    struct stat st;
+    return stat(host, &st) == 0 ? -1 : 0;
+}
+
+static int HOSTLIST(const char *host, void (*fn)(const char *, void *), void *arg, void *)
+{
+    DIR *d = opendir(host);
+    if (!d) return 0;
+    while (struct dirent *e = readdir(d)) fn(e->d_name, arg);
+    closedir(d);
+    return -1;
+}
+
+static const DOSDIR HOSTDIR = {HOSTEXISTS, HOSTLIST, nullptr};
+
+int OSOPEN(const char *dosname)
+{
+    static char host[OSPATHSIZE];
+    if (!DOSMAP(dosname, host, sizeof host, &HOSTDIR)) return -1;
+    int h = open(host, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (h < 0) return -1;
+    struct stat st;
+    if (fstat(h, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(h);
+        return -1;
+    }
+    fcntl(h, F_SETFL, fcntl(h, F_GETFL) & ~O_NONBLOCK);
+    return h;
+}
+
+long OSREAD(int h, char *buf, size_t n)
+{
+    for (;;) {
+        ssize_t r = read(h, buf, n);
+        if (r >= 0) return (long)r;
+        if (errno != EINTR) return -1;
+    }
+}
+
+void OSCLOSE(int h) { close(h); }
+
+int OSFINDFIRST(const char *dosname)
+{
+    static char host[OSPATHSIZE];
+    return DOSMAP(dosname, host, sizeof host, &HOSTDIR);
+}
+
+// ---- Console -----------------------------------------------------------------------------
+
+static char OUTBUF[512];
+static int TTY;                  // standard input is a terminal
+static struct termios ORIGMODE;  // its mode when the sweep started
+static struct termios KEYMODE;   // no echo, keys one at a time
+static int PUSHBACK = -1;        // a byte read ahead by the key check (not a terminal)
+static int INPUTEND;             // standard input has ended
+static volatile sig_atomic_t CHILDRUNNING;
+static volatile sig_atomic_t PENDINGSIG;
+static sigset_t IGNOREDATSTART;  // signals the sweep was started with ignored
+
+static const int ENDSIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE};
+
+static void RESTORE()
+{
+    if (TTY) tcsetattr(0, TCSANOW, &ORIGMODE);
+}
+
+// A signal that ends the process puts the terminal back first and then ends it by the
+// same signal, so the caller sees how it ended. While the area processor runs, a
+// termination request waits until it has ended.
+static void ONSIGNAL(int sig)
+{
+    if (CHILDRUNNING && sig != SIGINT && sig != SIGQUIT) {
+        PENDINGSIG = sig;
+        return;
+    }
+    int saved = errno;
+    RESTORE();
+    signal(sig, SIG_DFL);
+    raise(sig);
+    errno = saved;
+}
+
+static void ONSTOP(int)
+{
+    int saved = errno;
+    RESTORE();
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+    // Continued: take the keyboard again.
+    signal(SIGTSTP, ONSTOP);
+    if (TTY && !CHILDRUNNING) tcsetattr(0, TCSANOW, &KEYMODE);
+    errno = saved;
+}
+
+static void CATCH(int sig, void (*fn)(int))
+{
+    struct sigaction old;
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) {
+        sigaddset(&IGNOREDATSTART, sig);
+        return;
+    }
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = fn;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+}
+
+void OSCONINIT()
+{
+    struct stat st;
+    if (fstat(1, &st) == 0 && S_ISCHR(st.st_mode))
+        setvbuf(stdout, nullptr, _IONBF, 0);
+    else
+        setvbuf(stdout, OUTBUF, _IOFBF, sizeof OUTBUF);
+
+    sigemptyset(&IGNOREDATSTART);
+    if (isatty(0) && tcgetattr(0, &ORIGMODE) == 0) {
+        KEYMODE = ORIGMODE;
+        KEYMODE.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
+        KEYMODE.c_cc[VMIN] = 1;
+        KEYMODE.c_cc[VTIME] = 0;
+        TTY = tcsetattr(0, TCSANOW, &KEYMODE) == 0;
+    }
+    for (int sig : ENDSIGNALS) CATCH(sig, ONSIGNAL);
+    if (TTY) CATCH(SIGTSTP, ONSTOP);
+}
+
+int OSKBHIT()
+{
+    if (PUSHBACK >= 0) return -1;
+    if (INPUTEND) return 0;
+    struct pollfd p = {0, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return 0;
+    if (p.revents & POLLNVAL) {
+        INPUTEND = 1;
+        return 0;
+    }
+    if (TTY) return (p.revents & POLLIN) ? -1 : 0;
+    // Not a terminal: only a byte actually read tells a key from the end of the input.
+    unsigned char c;
+    ssize_t r;
+    do r = read(0, &c, 1);
+    while (r < 0 && errno == EINTR);
+    if (r == 1) {
+        PUSHBACK = c;
+        return -1;
+    }
+    if (r == 0 || errno != EAGAIN) INPUTEND = 1;
+    return 0;
+}
+
+int OSGETKEY()
+{
+    if (PUSHBACK >= 0) {
+        int c = PUSHBACK;
+        PUSHBACK = -1;
+        return c;
+    }
+    if (INPUTEND) return -1;
+    fflush(stdout);
+    struct termios nosig = KEYMODE;
+    nosig.c_lflag &= ~(tcflag_t)ISIG;
+    if (TTY) tcsetattr(0, TCSANOW, &nosig);
+    unsigned char c;
+    ssize_t r;
+    do r = read(0, &c, 1);
+    while (r < 0 && errno == EINTR);
+    if (TTY) tcsetattr(0, TCSANOW, &KEYMODE);
+    if (r == 1) return c;
+    INPUTEND = 1;
+    return -1;
+}
+
+void OSEXIT(int status)
+{
+    fflush(stdout);
+    RESTORE();
+    exit(status);
+}
+
+// ---- Program execution -------------------------------------------------------------------
+
+int OSCURDRIVE() { return 2; }
+
+int OSCURDIR(int drive, char *buf, size_t size)
+{
+    static char cwd[OSPATHSIZE];
+    if (drive != 2 || !getcwd(cwd, sizeof cwd) || cwd[0] != '/') return 0;
+    size_t n = strlen(cwd + 1);
+    if (n >= size) return 0;
+    for (size_t i = 0; i <= n; i++) buf[i] = cwd[1 + i] == '/' ? '\\' : cwd[1 + i];
+    return -1;
+}
+
+int OSEXEC(const char *fullname, char *const argv[], char *const envp[], char *err,
+           size_t errsize)
+{
+    static char host[OSPATHSIZE];
+    err[0] = 0;
+    if (!DOSMAP(fullname, host, sizeof host, &HOSTDIR)) {
+        snprintf(err, errsize, "cannot run %s: No such file or directory", fullname);
+        return 0;
+    }
+    struct stat st;
+    if (stat(host, &st) == 0 && S_ISDIR(st.st_mode)) {
+        snprintf(err, errsize, "cannot run %s: Is a directory", host);
+        return 0;
+    }
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t dfl, none;
+    sigemptyset(&dfl);
+    sigemptyset(&none);
+    for (int sig : ENDSIGNALS)
+        if (!sigismember(&IGNOREDATSTART, sig)) sigaddset(&dfl, sig);
+    posix_spawnattr_setsigdefault(&attr, &dfl);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    fflush(stdout);
+    fflush(stderr);
+    RESTORE();
+    // Ctrl-C and Ctrl-\ belong to the area processor while it runs.
+    struct sigaction ign, oldint, oldquit;
+    memset(&ign, 0, sizeof ign);
+    ign.sa_handler = SIG_IGN;
+    sigemptyset(&ign.sa_mask);
+    sigaction(SIGINT, &ign, &oldint);
+    sigaction(SIGQUIT, &ign, &oldquit);
+    CHILDRUNNING = 1;
+
+    pid_t pid = 0;
+    int rc = PENDINGSIG ? EINTR : posix_spawn(&pid, host, nullptr, &attr, argv, envp);
+    if (rc == 0) {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+
+    CHILDRUNNING = 0;
+    sigaction(SIGINT, &oldint, nullptr);
+    sigaction(SIGQUIT, &oldquit, nullptr);
+    posix_spawnattr_destroy(&attr);
+    if (PENDINGSIG) {
+        fflush(stdout);
+        ONSIGNAL(PENDINGSIG);
+    }
+    if (TTY) tcsetattr(0, TCSANOW, &KEYMODE);
+    if (rc != 0) {
+        snprintf(err, errsize, "cannot run %s: %s", host, strerror(rc));
+        return 0;
+    }
+    return -1;
+}
+
+// ---- Random ------------------------------------------------------------------------------
+
+int OSRANDOM(void *buf, size_t n)
+{
+    int h = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (h < 0) return 0;
+    unsigned char *p = (unsigned char *)buf;
+    while (n > 0) {
+        ssize_t r = read(h, p, n);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            close(h);
+            return 0;
+        }
+        p += r;
+        n -= (size_t)r;
+    }
+    close(h);
+    return -1;
+}

@@ -1,0 +1,175 @@
+// The sweep driver: banner, run options from the switches, the area list file read line by
+// line, one area processor call per area, the quit prompt, and the exit status.
+#include <cstdio>
+#include <cstring>
+
+#include "sweep.h"
+#include "toolkit.h"
+
+#ifndef MSGSWEEP_VERSION
+#define MSGSWEEP_VERSION "0"
+#endif
+
+char DOCODE[CODESIZE];
+char DONUM[NUMSIZE];
+char DOEXP[EXPSIZE];
+short TESTONLY;
+short NUMBA;
+short EXPDAYS;
+
+char VORIZA[OSPATHSIZE];
+char DUZOVE[OSPATHSIZE];
+char ARG[OSPATHSIZE];
+
+static TEXTIN STREAM;
+static OSDATE ND;
+static OSTIME NT;
+
+// Leading blanks, one sign, then digits up to the first other character; the value is
+// taken modulo 65536 in two's complement.
+//   "100" -> 100   "70000" -> 4464   "40000" -> -25536   " -5" -> -5   "+7" -> 7
+//   "12abc" -> 12  "abc" -> 0        "" -> 0
+short NUMBER(const char *s)
+{
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
+    int neg = *s == '-';
+    if (*s == '-' || *s == '+') s++;
+    unsigned v = 0;
+    for (; *s >= '0' && *s <= '9'; s++) v = (v * 10 + (unsigned)(*s - '0')) & 0xFFFFu;
+    if (neg) v = (0x10000u - v) & 0xFFFFu;
+    return (short)(v >= 0x8000u ? (int)v - 0x10000 : (int)v);
+}
+
+// Copies s and appends a backslash unless it already ends in one.
+//   unset or "" -> "\"    "C:" -> "C:\"    "C:\BOARD" -> "C:\BOARD\"    "/srv/" -> "/srv/\"
+int BASEDIR(const char *value)
+{
+    if (!value) value = "";
+    size_t n = strlen(value);
+    size_t need = n + (n == 0 || value[n - 1] != '\\');
+    if (need >= sizeof VORIZA) return 0;
+    memcpy(VORIZA, value, n);
+    VORIZA[n] = '\\';
+    VORIZA[need] = 0;
+    memcpy(DUZOVE, VORIZA, need + 1);
+    return -1;
+}
+
+// Looks for one switch into ARG; refuses a value too long for it.
+static int SWITCH(int c, int *found)
+{
+    int r = PARSE(c, ARG);
+    if (r == PARSELONG) {
+        printf("Switch /%c value is too long (more than %d characters)\n", c,
+               (int)sizeof ARG - 1);
+        return 0;
+    }
+    *found = r;
+    return -1;
+}
+
+// /D, else /R, else /B gives the mode and count; /E the expiry days; /X adds "/RX"; /N
+// makes a test run.
+int OPTIONS()
+{
+    static const char modes[] = "DRB";
+    int found = 0;
+    for (const char *m = modes; *m; m++) {
+        if (!SWITCH(*m, &found)) return 0;
+        if (found) {
+            snprintf(DOCODE, sizeof DOCODE, "/%c", *m);
+            NUMBA = NUMBER(ARG);
+            break;
+        }
+    }
+    snprintf(DONUM, sizeof DONUM, "%d", NUMBA);
+    if (!SWITCH('E', &found)) return 0;
+    if (found) {
+        EXPDAYS = NUMBER(ARG);
+        snprintf(DOEXP, sizeof DOEXP, "/D%d", EXPDAYS);
+    }
+    if (!SWITCH('X', &found)) return 0;
+    if (found) {
+        size_t n = strlen(DOEXP);
+        snprintf(DOEXP + n, sizeof DOEXP - n, "%s/RX", n ? " " : "");
+    }
+    if (!SWITCH('N', &found)) return 0;
+    if (found) {
+        TESTONLY = -1;
+        printf("TEST ONLY: **NO** MESSAGES WILL BE DELETED\n");
+    }
+    return -1;
+}
+
+int LISTPATH()
+{
+    int found = 0;
+    if (!SWITCH('A', &found)) return 0;
+    const char *name = found ? ARG : "DUZOVE.BBS";
+    size_t k = strlen(DUZOVE);
+    size_t n = strlen(name);
+    if (k + n >= sizeof DUZOVE) {
+        printf("Directory List File path is too long (more than %d characters)\n",
+               (int)sizeof DUZOVE - 1);
+        return 0;
+    }
+    memcpy(DUZOVE + k, name, n + 1);
+    for (char *p = DUZOVE; *p; p++)
+        if (*p >= 'a' && *p <= 'z') *p = (char)(*p - ('a' - 'A'));
+    return -1;
+}
+
+// Keys are read until one is Y or N (in either case); the rest are ignored. Input that
+// ends before an answer counts as Y: nothing more can be asked.
+int QUITPROMPT()
+{
+    printf("\n\nDo you wish to QUIT now [y/n]? ");
+    fflush(stdout);
+    int key;
+    do {
+        key = OSGETKEY();
+        if (key < 0) key = 'Y';
+        if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+    } while (key != 'Y' && key != 'N');
+    printf("%c\n\n", key);
+    return key == 'Y' ? -1 : 0;
+}
+
+[[noreturn]] void MAIN(int argc, char **argv)
+{
+    OSCONINIT();
+    SETARGS(argc, argv);
+
+    printf("MSGSWEEP %s\n", MSGSWEEP_VERSION);
+    printf("Delete Stale Messages on this system\n\n");
+
+    OSLOCAL(OSNOW(), &ND, &NT);
+    printf("Date/Time of this run           %02d-%02d-%04d  %02d:%02d\n", ND.month, ND.day,
+           ND.year, NT.hour, NT.minute);
+
+    if (!BASEDIR(OSGETENV("VORIZA"))) {
+        printf("VORIZA is too long (more than %d characters)\n", (int)sizeof VORIZA - 2);
+        OSEXIT(1);
+    }
+    if (!OPTIONS() || !LISTPATH()) OSEXIT(1);
+    printf("Using: %s\n\n", DUZOVE);
+
+    if (!TXTOPEN(&STREAM, DUZOVE)) {
+        printf("Directory List File: [%s] does not exist\n", DUZOVE);
+        OSEXIT(1);
+    }
+
+    long num = 1;
+    while (TXTLINE(&STREAM, LINE, sizeof LINE)) {
+        if (!AREALINE(&num)) continue;
+        if (!AREADIR[0]) {
+            fflush(stdout);
+            fprintf(stderr, "msgsweep: area %ld has no directory; skipped\n", num - 1);
+        }
+        if (OSKBHIT() && QUITPROMPT()) break;
+    }
+    TXTCLOSE(&STREAM);
+
+    if (TESTONLY) printf("\nTHIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED\n");
+    OSEXIT(0);
+}

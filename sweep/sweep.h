@@ -1,0 +1,72 @@
+// The area sweep's module state and the steps of one run, shared by its source files.
+// All state is fixed-size and module-level; it holds zero when the program starts.
+#pragma once
+
+#include <cstddef>
+
+#include "platform.h"
+
+constexpr size_t LINESIZE = 80;   // a line piece of the area list file: 79 characters
+constexpr size_t LEVELSIZE = 20;  // the first field of an area line: 19 characters
+constexpr size_t CODESIZE = 10;   // "/D", "/R", "/B" or empty
+constexpr size_t NUMSIZE = 10;    // a signed 16-bit count in decimal
+constexpr size_t EXPSIZE = 20;    // "/D-32768 /RX" at the longest
+constexpr size_t TEXTBUFSIZE = 4096;
+
+// Run options, set once before the area list file is opened.
+extern char DOCODE[CODESIZE];
+extern char DONUM[NUMSIZE];
+extern char DOEXP[EXPSIZE];
+extern short TESTONLY;   // -1 in a test run, 0 in a live run
+extern short NUMBA;      // the count given with the mode switch
+extern short EXPDAYS;    // the expiry days given with /E
+
+// Paths and buffers.
+extern char VORIZA[OSPATHSIZE];  // the base directory, ending in a backslash
+extern char DUZOVE[OSPATHSIZE];  // the area list file, upper case
+extern char ARG[OSPATHSIZE];     // one switch value
+extern char LINE[LINESIZE];      // the line piece just read
+extern char MLEVEL[LEVELSIZE];   // its first field
+extern char MDIR[LINESIZE];      // its second field, then the cleaned directory
+extern char AREADIR[LINESIZE];   // the area directory with its backslash; empty if none
+
+// The area list file, read in DOS text rules.
+struct TEXTIN {
+    int h;
+    int end;   // -1 once a Ctrl-Z, the end of the file or a read error was met
+    size_t pos, len;
+    char buf[TEXTBUFSIZE];
+};
+
+// Number rule for switch values: leading blanks, a sign, digits; taken modulo 65536.
+short NUMBER(const char *s);
+
+// Base directory from the value of VORIZA (nullptr when unset). 0 when it is too long.
+int BASEDIR(const char *value);
+
+// Run options from the switches; prints the test-run notice in a test run. 0 (after a
+// message) when a switch value is too long.
+int OPTIONS();
+
+// Completes DUZOVE from /A or the default name and upper-cases it. 0 when too long.
+int LISTPATH();
+
+// Opens a text file; -1 when open, 0 when not.
+int TXTOPEN(TEXTIN *f, const char *dosname);
+// Reads the next piece: up to and including a newline, at most size-1 characters, carriage
+// returns dropped, Ctrl-Z ending the file. -1 when a piece was read, 0 at the end.
+int TXTLINE(TEXTIN *f, char *s, size_t size);
+void TXTCLOSE(TEXTIN *f);
+
+// Drops the first character of a string in place.
+void STRLFT(char *s);
+
+// Judges LINE. For an area line prints the listing line, advances *num, sets AREADIR (empty
+// when the line names no directory) and returns -1; for an ignored line returns 0.
+int AREALINE(long *num);
+
+// The quit prompt: -1 when the answer is Y, 0 for N.
+int QUITPROMPT();
+
+// The whole run; ends the process.
+[[noreturn]] void MAIN(int argc, char **argv);
