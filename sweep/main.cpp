@@ -162,7 +162,9 @@ int QUITPROMPT()
     long num = 1;
     while (TXTLINE(&STREAM, LINE, sizeof LINE)) {
         if (!AREALINE(&num)) continue;
-        if (!AREADIR[0]) {
+        if (AREADIR[0]) {
+            CALLAREA(num - 1);
+        } else {
             fflush(stdout);
             fprintf(stderr, "msgsweep: area %ld has no directory; skipped\n", num - 1);
         }
@@ -171,5 +173,10 @@ int QUITPROMPT()
     TXTCLOSE(&STREAM);
 
     if (TESTONLY) printf("\nTHIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED\n");
+    if (FAILED) {
+        fflush(stdout);
+        fprintf(stderr, "msgsweep: %ld of %ld area processor calls failed\n", FAILED, CALLS);
+        OSEXIT(2);
+    }
     OSEXIT(0);
 }

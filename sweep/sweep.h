@@ -70,3 +70,35 @@ int QUITPROMPT();
 
 // The whole run; ends the process.
 [[noreturn]] void MAIN(int argc, char **argv);
+
+// ---- The area processor call -------------------------------------------------------------
+
+constexpr size_t TAILSIZE = 128;    // length byte, up to 126 characters, carriage return
+constexpr size_t TAILTEXT = 126;
+constexpr size_t ENVSIZE = 8192;    // an environment block must stay below this
+extern const char PROCNAME[];       // "rarudu.exe"
+
+// Builds a DOS command tail from vals (n of them, in order): a blank before each value,
+// the list ending at the first empty value or where the text would pass 126 characters.
+// Returns the text's length.
+size_t MAKETAIL(unsigned char tail[TAILSIZE], const char *const vals[], int n);
+
+// Builds an environment block: the strings up to the first empty one, each with its zero
+// byte, one more zero byte, the word 1 (low byte first), the full name and its zero byte.
+// Returns its length, or 0 when it would be ENVSIZE bytes or longer.
+size_t MAKEENV(char *block, size_t size, char *const *env, const char *fullname);
+
+// The current directory of a drive (0 = A:), as OSCURDIR answers it.
+typedef int (*CURDIRFN)(int drive, char *buf, size_t size);
+
+// Builds, in order, the full name of name in every place of the search: the current
+// directory of drive, then each entry of path (semicolons separate). Calls tryit for each
+// until it answers -1; then returns -1. Returns 0 when no place matched.
+int PLACES(const char *path, const char *name, int drive, CURDIRFN curdir,
+           int (*tryit)(const char *full, void *arg), void *arg);
+
+// Shows or makes the call for the area just listed (number area).
+void CALLAREA(long area);
+
+extern long CALLS;    // area processor calls made in a live run
+extern long FAILED;   // of them, the ones that ran nothing

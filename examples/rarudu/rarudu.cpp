@@ -1,0 +1,46 @@
+// A stand-in for the area processor "rarudu.exe". It does no work on any message area: it
+// prints the arguments it received and, for tests, records its call and ends as told.
+//
+// Its own environment variables:
+//   RARUDU_RECORD=file  append the call to file: "call", then "arg=" lines, "cwd=", "env=" lines
+//   RARUDU_SLEEP=secs   wait this long (fractions allowed) before ending
+//   RARUDU_EXIT=n       end with exit status n (default 0)
+//   RARUDU_SIGNAL=n     end by signal n instead
+//   RARUDU_QUIET=1      print nothing
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+extern char **environ;
+
+int main(int argc, char **argv)
+{
+    const char *quiet = getenv("RARUDU_QUIET");
+    if (!quiet || !*quiet) {
+        printf("rarudu.exe (stand-in) called with:");
+        for (int i = 1; i < argc; i++) printf(" [%s]", argv[i]);
+        printf("\n");
+        fflush(stdout);
+    }
+    if (const char *rec = getenv("RARUDU_RECORD")) {
+        if (FILE *f = fopen(rec, "a")) {
+            fprintf(f, "call\n");
+            for (int i = 0; i < argc; i++) fprintf(f, "arg=%s\n", argv[i]);
+            std::error_code ec;
+            fprintf(f, "cwd=%s\n", std::filesystem::current_path(ec).c_str());
+            for (char **e = environ; *e; e++) fprintf(f, "env=%s\n", *e);
+            fclose(f);
+        }
+    }
+    if (const char *s = getenv("RARUDU_SLEEP"))
+        std::this_thread::sleep_for(std::chrono::duration<double>(atof(s)));
+    if (const char *s = getenv("RARUDU_SIGNAL")) {
+        signal(atoi(s), SIG_DFL);
+        raise(atoi(s));
+    }
+    const char *code = getenv("RARUDU_EXIT");
+    return code ? atoi(code) : 0;
+}
