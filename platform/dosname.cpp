@@ -104,6 +104,6 @@ int DOSMAP(const char *dosname, char *host, size_t size, const DOSDIR *dir)
         used = base;
         if (!APPEND(host, size, &used, p.best, n, 1)) return 0;
     }
-    if (used == 0) return APPEND(host, size, &used, ".", 1, 0) && dir->exists(host, dir->ctx);
+    if (used == 0) return APPEND(host, size, &used, ".", 1, 0) ? dir->exists(host, dir->ctx) : 0;
     return dot ? dir->exists(host, dir->ctx) : -1;
 }

@@ -1,0 +1,68 @@
+# Helpers for the end-to-end tests: a temporary board, a clean environment, and checks.
+# The test script sets MSGSWEEP, RARUDU and VERSION in the environment (CTest does).
+set -u
+T=$(mktemp -d)
+trap 'rm -rf "$T"' EXIT
+BOARD=$T/board
+WORK=$T/work
+mkdir -p "$BOARD" "$WORK"
+FAILS=0
+CHECKS=0
+KEYS=/dev/null
+# The base directory as the sweep shows it: upper case, then a backslash.
+UBOARD=$(printf '%s' "$BOARD" | tr a-z A-Z)
+
+# sweep [NAME=value ...] -- [switch ...]: runs msgsweep in $WORK with only the given
+# variables (and TZ=UTC), standard input from $KEYS; sets RC, $T/out and $T/err.
+# A command in the array RUN (such as faketime and its clock) goes before it.
+RUN=()
+sweep() {
+    local envs=()
+    while [ "$1" != "--" ]; do envs+=("$1"); shift; done
+    shift
+    (cd "$WORK" && exec env -i TZ=UTC "${envs[@]}" ${RUN[@]+"${RUN[@]}"} "$MSGSWEEP" "$@" \
+        <"$KEYS" >"$T/out" 2>"$T/err")
+    RC=$?
+}
+
+# board LINES...: writes the area list file DUZOVE.BBS, one argument per line.
+board() { printf '%s\n' "$@" >"$BOARD/DUZOVE.BBS"; }
+
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+
+# expect_out NAME: standard output must equal standard input of this call.
+expect_out() {
+    CHECKS=$((CHECKS + 1))
+    if ! diff -u - "$T/out" >"$T/diff"; then fail "$1: output differs"; cat "$T/diff"; fi
+}
+
+expect_rc() {
+    CHECKS=$((CHECKS + 1))
+    [ "$RC" = "$2" ] || fail "$1: exit status $RC, expected $2"
+}
+
+# expect_err NAME: standard error must equal standard input of this call.
+expect_err() {
+    CHECKS=$((CHECKS + 1))
+    if ! diff -u - "$T/err" >"$T/diff"; then fail "$1: standard error differs"; cat "$T/diff"; fi
+}
+
+# expect_grep NAME FILE PATTERN: a fixed string that must stand in FILE.
+expect_grep() {
+    CHECKS=$((CHECKS + 1))
+    grep -qF -- "$3" "$2" || { fail "$1: '$3' not in $2"; cat "$2"; }
+}
+
+# clock 'YYYY-MM-DD hh:mm:ss': later runs start at that moment of the local time zone.
+clock() { RUN=("$(command -v faketime)" -f "@$1"); }
+
+# The banner's three lines.
+banner() { printf 'MSGSWEEP %s\nDelete Stale Messages on this system\n\n' "$VERSION"; }
+
+# Drops the date and time line, for tests that do not fix the clock.
+skip_date() { sed -i '/^Date\/Time of this run /d' "$T/out"; }
+
+finish() {
+    echo "$CHECKS checks, $FAILS failed"
+    [ "$FAILS" = 0 ]
+}

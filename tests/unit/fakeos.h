@@ -1,0 +1,38 @@
+// A fake platform backend for the unit tests: environment, files, keys, drives and program
+// runs are all in memory, set up by each test.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+struct ExitCalled {
+    int status;
+};
+
+struct Exec {
+    std::string fullname;
+    std::vector<std::string> argv;
+    std::vector<std::string> envp;
+};
+
+extern std::map<std::string, std::string> env;      // OSGETENV
+extern std::vector<std::string> environ_strings;    // OSENVIRON
+extern std::string pathlist;                        // OSPATHLIST, DOS form
+extern std::map<std::string, std::string> files;    // OSOPEN by exact DOS name
+extern size_t read_chunk;                           // bytes per OSREAD
+extern long fail_read_after;                        // OSREAD fails past this offset; -1 never
+extern std::deque<int> keys;                        // OSKBHIT / OSGETKEY; -1 marks the end
+extern std::string curdir;                          // OSCURDIR of drive C:
+extern std::set<std::string> existing;              // OSFINDFIRST
+extern std::vector<Exec> execs;                     // OSEXEC calls
+extern bool exec_fails;
+extern std::vector<unsigned char> random_bytes;     // OSRANDOM; empty makes it fail
+
+void reset();
+
+}  // namespace fake

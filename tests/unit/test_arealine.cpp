@@ -1,0 +1,207 @@
+// Reading the area list file in DOS text pieces, and what each line gives: the listing
+// line and the area directory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakeos.h"
+#include "sweep.h"
+
+namespace {
+
+// Reads every piece of a file through the fake backend.
+std::vector<std::string> Pieces(const std::string &data, size_t chunk = 4096)
+{
+    fake::reset();
+    fake::files["F"] = data;
+    fake::read_chunk = chunk;
+    TEXTIN f;
+    EXPECT_TRUE(TXTOPEN(&f, "F"));
+    std::vector<std::string> out;
+    char buf[LINESIZE];
+    while (TXTLINE(&f, buf, sizeof buf)) out.emplace_back(buf);
+    TXTCLOSE(&f);
+    return out;
+}
+
+TEST(TextRead, DosTextRulesAtEveryReadSize)
+{
+    const std::string l79(79, 'a'), l100(100, 'b');
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"a\r\nb\r\n", {"a\n", "b\n"}},
+        {"a\nb", {"a\n", "b"}},
+        {"x\ry\n", {"xy\n"}},
+        {"a\n\x1A", {"a\n"}},
+        {"a\nbc\x1A" "d\ne\n", {"a\n", "bc"}},
+        {"\x1A", {}},
+        {"", {}},
+        {std::string(78, 'c') + "\n", {std::string(78, 'c') + "\n"}},
+        {l79 + "\n", {l79, "\n"}},
+        {l100 + "\n", {l100.substr(0, 79), l100.substr(79) + "\n"}},
+        {std::string("a\0b\n", 4) + "c\n", {"a", "c\n"}},
+    };
+    for (size_t chunk : {1, 3, 4096}) {
+        for (const auto &[data, want] : cases) EXPECT_EQ(Pieces(data, chunk), want) << chunk;
+    }
+}
+
+TEST(TextRead, ReadErrorEndsFileAndDropsCutPiece)
+{
+    fake::reset();
+    fake::files["F"] = "one\ntwo\nthree\n";
+    fake::read_chunk = 1;
+    fake::fail_read_after = 6;
+    TEXTIN f;
+    ASSERT_TRUE(TXTOPEN(&f, "F"));
+    char buf[LINESIZE];
+    ASSERT_TRUE(TXTLINE(&f, buf, sizeof buf));
+    EXPECT_STREQ(buf, "one\n");
+    EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
+    EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
+}
+
+TEST(TextRead, MissingFileDoesNotOpen)
+{
+    fake::reset();
+    TEXTIN f;
+    EXPECT_FALSE(TXTOPEN(&f, "NOPE"));
+}
+
+struct Expect {
+    const char *listing;  // nullptr: ignored line
+    const char *areadir;
+};
+
+// Feeds each line to the reader and checks what it printed and left in AREADIR.
+void RunLines(const std::vector<std::string> &lines, const std::vector<Expect> &want)
+{
+    ASSERT_EQ(lines.size(), want.size());
+    long num = 1;
+    AREADIR[0] = 0;
+    for (size_t i = 0; i < lines.size(); i++) {
+        snprintf(LINE, sizeof LINE, "%s", lines[i].c_str());
+        std::string before = AREADIR;
+        testing::internal::CaptureStdout();
+        int r = AREALINE(&num);
+        std::string out = testing::internal::GetCapturedStdout();
+        if (!want[i].listing) {
+            EXPECT_EQ(r, 0) << lines[i];
+            EXPECT_EQ(out, "") << lines[i];
+            EXPECT_EQ(AREADIR, before) << lines[i];
+        } else {
+            EXPECT_EQ(r, -1) << lines[i];
+            EXPECT_EQ(out, std::string(want[i].listing) + "\n") << lines[i];
+            EXPECT_STREQ(AREADIR, want[i].areadir) << lines[i];
+        }
+    }
+}
+
+TEST(AreaLine, ExampleFileListingAndDirectories)
+{
+    const std::vector<std::string> lines = {
+        "10 C:\\MAIL\\GENERAL General discussion\n",
+        "\n",
+        "10  C:\\MAIL\\SALES\\  Sales and wanted\n",
+        "20 \\MAIL\\LOCAL Local chat\n",
+        "  30 C:\\MAIL\\OLD Old area\n",
+        "10 ..\\NET\\ECHO01   Echo area one  \n",
+        "90 D: Whole drive\n",
+        "10 C:\\MAIL\\HELP\n",
+        "10 C:\\MAIL\\NEWS  \n",
+        "10\tC:\\MAIL\\TECH\tTechnical talk\n",
+        "20 C:\\MAIL\\ADS\tBuy and sell\n",
+        "10\tC:\\MAIL\\GAMES Games and puzzles\n",
+        "; C:\\OLD\\AREA retired\n",
+        "\tC:\\MAIL\\X Not listed\n",
+        "10 C:\\MAIL\\LAST Last area",
+    };
+    const std::vector<Expect> want = {
+        {"    1:  General discussion", "C:\\MAIL\\GENERAL\\"},
+        {nullptr, nullptr},
+        {"    2:  Sales and wanted", "C:\\MAIL\\SALES\\"},
+        {"    3:  Local chat", "MAIL\\LOCAL\\"},
+        {nullptr, nullptr},
+        {"    4:  Echo area one  ", "NET\\ECHO01\\"},
+        {"    5:  Whole drive", "D:\\"},
+        {"    6:  (null)", "C:\\MAIL\\HELP\\"},
+        {"    7:  ", "C:\\MAIL\\NEWS\\"},
+        {"    8:  (null)", "C:\\MAIL\\TECH\\"},
+        {"    9:  and sell", "C:\\MAIL\\ADS\\"},
+        {"   10:  and puzzles", "C:\\MAIL\\GAMES\\"},
+        {"   11:  retired", "C:\\OLD\\AREA\\"},
+        {nullptr, nullptr},
+        {"   12:  Last area", "C:\\MAIL\\LAST\\"},
+    };
+    RunLines(lines, want);
+}
+
+TEST(AreaLine, EdgesOfAcceptanceFieldsAndDirectory)
+{
+    const std::vector<std::string> lines = {
+        "\x7F" "10 C:\\X x\n",
+        "\xB0" "10 C:\\X x\n",
+        "10 C:\\A x\n",
+        "lonely\n",                                      // no second field: no directory
+        "10 \\\\..\\ desc here\n",                       // stripped to nothing
+        "12345678901234567890123 C:\\LONGLEVEL  d\n",   // first field cut, still skipped whole
+        "10 \xE4MAIL\\X y z\n",
+        "10 C:\\MAIL/ slash\n",
+        "10 C:\\MAIL\\SUB\\ a  b\n",
+    };
+    const std::vector<Expect> want = {
+        {nullptr, nullptr},
+        {nullptr, nullptr},
+        {"    1:  x", "C:\\A\\"},
+        {"    2:  (null)", ""},
+        {"    3:  desc here", ""},
+        {"    4:  d", "C:\\LONGLEVEL\\"},
+        {"    5:  y z", "MAIL\\X\\"},
+        {"    6:  slash", "C:\\MAIL/\\"},
+        {"    7:  a  b", "C:\\MAIL\\SUB\\"},
+    };
+    RunLines(lines, want);
+    EXPECT_STREQ(MLEVEL, "10");
+}
+
+TEST(AreaLine, FirstFieldIsCutTo19Characters)
+{
+    long num = 1;
+    snprintf(LINE, sizeof LINE, "%s", "12345678901234567890123 C:\\X d\n");
+    testing::internal::CaptureStdout();
+    AREALINE(&num);
+    testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(MLEVEL, "1234567890123456789");
+    EXPECT_STREQ(AREADIR, "C:\\X\\");
+}
+
+TEST(AreaLine, ListingNumberTakesTheRoomItNeeds)
+{
+    const std::pair<long, const char *> cases[] = {
+        {9, "    9:  d\n"}, {10, "   10:  d\n"}, {999, "  999:  d\n"}, {1000, "  1000:  d\n"},
+        {40000, "  40000:  d\n"},
+    };
+    for (const auto &[n, want] : cases) {
+        long num = n;
+        snprintf(LINE, sizeof LINE, "%s", "1 C:\\X d\n");
+        testing::internal::CaptureStdout();
+        AREALINE(&num);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), want);
+        EXPECT_EQ(num, n + 1);
+    }
+}
+
+TEST(Strlft, DropsFirstCharacter)
+{
+    char s[80] = "\\MAIL";
+    STRLFT(s);
+    EXPECT_STREQ(s, "MAIL");
+    char e[80] = "";
+    STRLFT(e);
+    EXPECT_STREQ(e, "");
+    char one[80] = "x";
+    STRLFT(one);
+    EXPECT_STREQ(one, "");
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The area processor call: command tail, environment block, the places searched, and
+// the call itself over the fake backend.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fakeos.h"
+#include "sweep.h"
+
+namespace {
+
+std::string Text(const unsigned char *tail) { return std::string((const char *)tail + 1, tail[0]); }
+
+TEST(CommandTail, BlankBeforeEachValueUntilFirstEmptyOrFull)
+{
+    struct Case {
+        std::vector<const char *> vals;
+        std::string text;
+    };
+    const std::string dir77 = "C:\\" + std::string(74, 'X') + "\\";
+    const Case cases[] = {
+        {{"/D", "C:\\MAIL\\GENERAL\\", "50", "/D30 /RX"}, " /D C:\\MAIL\\GENERAL\\ 50 /D30 /RX"},
+        {{"/R", "C:\\MAIL\\GENERAL\\", "10", ""}, " /R C:\\MAIL\\GENERAL\\ 10"},
+        {{"", "C:\\MAIL\\GENERAL\\", "10", "/D30"}, ""},
+        {{"/D", "", "10", "/D30"}, " /D"},
+        {{"/B", dir77.c_str(), "-32768", "/D-32768 /RX"},
+         " /B " + dir77 + " -32768 /D-32768 /RX"},
+    };
+    for (const auto &c : cases) {
+        unsigned char tail[TAILSIZE];
+        memset(tail, 0xEE, sizeof tail);
+        size_t n = MAKETAIL(tail, c.vals.data(), (int)c.vals.size());
+        EXPECT_EQ(n, c.text.size());
+        EXPECT_EQ(tail[0], c.text.size());
+        EXPECT_EQ(Text(tail), c.text);
+        EXPECT_EQ(tail[1 + n], '\r');
+    }
+    unsigned char tail[TAILSIZE];
+    const char *v[] = {"/D", "C:\\MAIL\\GENERAL\\", "50", "/D30 /RX"};
+    EXPECT_EQ(MAKETAIL(tail, v, 4), 32u);
+    const char *r[] = {"/R", "C:\\MAIL\\GENERAL\\", "10", ""};
+    EXPECT_EQ(MAKETAIL(tail, r, 4), 23u);
+}
+
+TEST(CommandTail, ValueThatWouldPass126EndsTheList)
+{
+    const std::string a(60, 'a'), b(64, 'b'), c(1, 'c');
+    const char *vals[] = {a.c_str(), b.c_str(), c.c_str()};
+    unsigned char tail[TAILSIZE];
+    EXPECT_EQ(MAKETAIL(tail, vals, 3), 126u);  // 61 + 65 = 126: c would pass it
+    EXPECT_EQ(tail[127], '\r');
+}
+
+TEST(EnvBlock, LayoutAndLimit)
+{
+    std::vector<std::string> strs = {"PATH=C:\\DOS", "VORIZA=C:\\BBS", "", "AFTER=EMPTY"};
+    std::vector<char *> env;
+    for (auto &s : strs) env.push_back(s.data());
+    env.push_back(nullptr);
+    char block[ENVSIZE];
+    size_t n = MAKEENV(block, sizeof block, env.data(), "C:\\BBS\\RARUDU.EXE");
+    const std::string want = std::string("PATH=C:\\DOS\0VORIZA=C:\\BBS\0\0\x01\0", 29) +
+                             "C:\\BBS\\RARUDU.EXE" + std::string(1, '\0');
+    ASSERT_EQ(n, want.size());
+    EXPECT_EQ(std::string(block, n), want);
+
+    // Total length 8191 fits; 8192 does not.
+    const char *full = "C:\\R.EXE";  // 8 characters and its zero byte
+    for (size_t total : {8191u, 8192u}) {
+        std::string big = "X=" + std::string(total - 13 - 2, 'v');
+        char *e[] = {big.data(), nullptr};
+        EXPECT_EQ(MAKEENV(block, sizeof block, e, full), total < 8192 ? total : 0u) << total;
+    }
+}
+
+// Records every full name the search tries; a name in `hit` ends it.
+struct Tried {
+    std::vector<std::string> names;
+    std::string hit;
+};
+
+int Try(const char *full, void *arg)
+{
+    Tried *t = (Tried *)arg;
+    t->names.push_back(full);
+    return t->names.back() == t->hit ? -1 : 0;
+}
+
+int CurDir(int drive, char *buf, size_t size)
+{
+    const char *d = drive == 2 ? "BBS" : drive == 3 ? "WORK\\Sub" : "";
+    if (drive != 2 && drive != 3 && drive != 4) return 0;
+    snprintf(buf, size, "%s", d);
+    return -1;
+}
+
+TEST(Search, PlacesInOrder)
+{
+    struct Case {
+        const char *path;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {nullptr, {"C:\\BBS\\RARUDU.EXE"}},
+        {"", {"C:\\BBS\\RARUDU.EXE"}},
+        {"\\util;D:;bin;D:\\TOOLS/",
+         {"C:\\BBS\\RARUDU.EXE", "C:\\UTIL\\RARUDU.EXE", "D:\\RARUDU.EXE",
+          "C:\\BBS\\BIN\\RARUDU.EXE", "D:\\TOOLS/RARUDU.EXE"}},
+        {";C:\\DOS", {"C:\\BBS\\RARUDU.EXE", "C:\\RARUDU.EXE", "C:\\DOS\\RARUDU.EXE"}},
+        {"C:\\DOS;", {"C:\\BBS\\RARUDU.EXE", "C:\\DOS\\RARUDU.EXE"}},
+        {"a;;b", {"C:\\BBS\\RARUDU.EXE", "C:\\BBS\\A\\RARUDU.EXE", "C:\\RARUDU.EXE",
+                  "C:\\BBS\\B\\RARUDU.EXE"}},
+        {"d:sub;e:rel;Q:x", {"C:\\BBS\\RARUDU.EXE", "D:\\WORK\\SUB\\SUB\\RARUDU.EXE",
+                             "E:\\REL\\RARUDU.EXE"}},
+        {"C:\\DOS\\", {"C:\\BBS\\RARUDU.EXE", "C:\\DOS\\RARUDU.EXE"}},
+    };
+    for (const auto &c : cases) {
+        Tried t;
+        EXPECT_EQ(PLACES(c.path, "rarudu.exe", 2, CurDir, Try, &t), 0);
+        EXPECT_EQ(t.names, c.names) << (c.path ? c.path : "(unset)");
+    }
+}
+
+TEST(Search, FirstMatchEndsIt)
+{
+    Tried t;
+    t.hit = "C:\\UTIL\\RARUDU.EXE";
+    EXPECT_EQ(PLACES("\\util;D:", "rarudu.exe", 2, CurDir, Try, &t), -1);
+    EXPECT_EQ(t.names.size(), 2u);
+}
+
+int RootDir(int, char *buf, size_t)
+{
+    buf[0] = 0;
+    return -1;
+}
+
+TEST(Search, RootAsCurrentDirectory)
+{
+    Tried t;
+    PLACES("x", "rarudu.exe", 2, RootDir, Try, &t);
+    EXPECT_EQ(t.names, (std::vector<std::string>{"C:\\RARUDU.EXE", "C:\\X\\RARUDU.EXE"}));
+}
+
+// Sets the run options and area for one call.
+void Area(const char *code, const char *dir, const char *num, const char *exp, short test)
+{
+    snprintf(DOCODE, sizeof DOCODE, "%s", code);
+    snprintf(AREADIR, sizeof AREADIR, "%s", dir);
+    snprintf(DONUM, sizeof DONUM, "%s", num);
+    snprintf(DOEXP, sizeof DOEXP, "%s", exp);
+    TESTONLY = test;
+    CALLS = FAILED = 0;
+}
+
+TEST(Call, TestRunShowsAllFourValuesAndRunsNothing)
+{
+    fake::reset();
+    fake::existing = {"C:\\BBS\\RARUDU.EXE"};
+    fake::curdir = "BBS";
+    const std::pair<std::vector<const char *>, std::string> cases[] = {
+        {{"", "C:\\MAIL\\GENERAL\\", "0", "/D30"},
+         "RARUDU  C:\\MAIL\\GENERAL\\ 0 /D30 (would have been called)\n"},
+        {{"/R", "C:\\MAIL\\GENERAL\\", "10", ""},
+         "RARUDU /R C:\\MAIL\\GENERAL\\ 10  (would have been called)\n"},
+    };
+    for (const auto &[v, want] : cases) {
+        Area(v[0], v[1], v[2], v[3], -1);
+        testing::internal::CaptureStdout();
+        CALLAREA(1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), want);
+    }
+    EXPECT_TRUE(fake::execs.empty());
+    EXPECT_EQ(CALLS, 0);
+}
+
+TEST(Call, LiveRunPassesTailWordsAndEnvironment)
+{
+    fake::reset();
+    fake::curdir = "BBS";
+    fake::pathlist = "\\UTIL";
+    fake::existing = {"C:\\UTIL\\RARUDU.EXE"};
+    fake::environ_strings = {"PATH=/util", "VORIZA=/bbs"};
+    Area("/D", "C:\\MAIL\\GENERAL\\", "50", "/D30 /RX", 0);
+    testing::internal::CaptureStdout();
+    CALLAREA(1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
+    ASSERT_EQ(fake::execs.size(), 1u);
+    const auto &e = fake::execs[0];
+    EXPECT_EQ(e.fullname, "C:\\UTIL\\RARUDU.EXE");
+    EXPECT_EQ(e.argv, (std::vector<std::string>{"rarudu.exe", "/D", "C:\\MAIL\\GENERAL\\",
+                                                "50", "/D30", "/RX"}));
+    EXPECT_EQ(e.envp, fake::environ_strings);
+    EXPECT_EQ(FAILED, 0);
+
+    Area("", "C:\\MAIL\\GENERAL\\", "0", "/D30", 0);
+    testing::internal::CaptureStdout();
+    CALLAREA(2);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fake::execs.at(1).argv, (std::vector<std::string>{"rarudu.exe"}));
+}
+
+TEST(Call, FailuresPrintOnlyTheNewlineAndAreCounted)
+{
+    fake::reset();
+    fake::curdir = "BBS";
+    Area("/D", "C:\\A\\", "1", "", 0);
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    CALLAREA(3);  // not found anywhere
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "msgsweep: area 3: rarudu.exe not found in the current directory or along PATH\n");
+
+    fake::existing = {"C:\\BBS\\RARUDU.EXE"};
+    fake::environ_strings = {"BIG=" + std::string(8200, 'x')};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    CALLAREA(4);  // environment too large
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("area 4: environment too large"),
+              std::string::npos);
+    EXPECT_TRUE(fake::execs.empty());
+
+    fake::environ_strings = {"A=1"};
+    fake::exec_fails = true;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    CALLAREA(5);  // cannot start
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("area 5: cannot run"), std::string::npos);
+    EXPECT_EQ(CALLS, 3);
+    EXPECT_EQ(FAILED, 3);
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// Switch lookup, word division, the number rule and the run options built from them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cmdline.h"
+#include "fakeos.h"
+#include "sweep.h"
+#include "toolkit.h"
+
+namespace {
+
+// Holds an argument list for SETARGS; argv[0] is the program.
+struct Args {
+    std::vector<std::string> words;
+    std::vector<char *> ptrs;
+    explicit Args(std::vector<std::string> w) : words(std::move(w))
+    {
+        words.insert(words.begin(), "msgsweep");
+        for (auto &s : words) ptrs.push_back(s.data());
+        ptrs.push_back(nullptr);
+        SETARGS((int)words.size(), ptrs.data());
+    }
+};
+
+struct ParseCase {
+    std::vector<std::string> args;
+    char letter;
+    int result;
+    const char *value;
+};
+
+TEST(Parse, FindsFirstSwitchByLetterInEitherCase)
+{
+    const ParseCase cases[] = {
+        {{"/N"}, 'N', -1, ""},
+        {{"-n"}, 'N', -1, ""},
+        {{"/n"}, 'n', -1, ""},
+        {{"/B10", "/B20"}, 'B', -1, "10"},
+        {{"/DEBUG"}, 'D', -1, "EBUG"},
+        {{"/DEBUG"}, 'E', 0, ""},
+        {{"/", "-"}, 'N', 0, ""},
+        {{"N", "+N"}, 'N', 0, ""},
+        {{"-5"}, '5', -1, ""},
+        {{}, 'D', 0, ""},
+        {{"junk", "/Ax.bbs", "more"}, 'A', -1, "x.bbs"},
+        {{"/?x"}, '?', -1, "x"},
+        {{"/\xE4z"}, '\xC4', 0, ""},  // no case folding beyond ASCII
+        {{"/\xE4z"}, '\xE4', -1, "z"},
+    };
+    for (const auto &c : cases) {
+        Args a(c.args);
+        char buf[80] = "garbage";
+        EXPECT_EQ(PARSE(c.letter, buf), c.result) << c.letter;
+        EXPECT_STREQ(buf, c.value) << c.letter;
+    }
+}
+
+TEST(Parse, RefusesValueLongerThanBufferWithoutTruncating)
+{
+    Args a({"/A" + std::string(79, 'x'), "/E" + std::string(80, 'y')});
+    char buf[80];
+    EXPECT_EQ(PARSE('A', buf), -1);
+    EXPECT_EQ(strlen(buf), 79u);
+    EXPECT_EQ(PARSE('E', buf), PARSELONG);
+    EXPECT_STREQ(buf, "");
+}
+
+struct SplitCase {
+    const char *line;
+    std::vector<std::string> words;
+};
+
+TEST(SplitCmd, DividesWordsByBlanksQuotesAndBackslashQuote)
+{
+    const SplitCase cases[] = {
+        {"/D100  /E30\t/X ", {"/D100", "/E30", "/X"}},
+        {"   ", {}},
+        {"/A\"MY LIST\"", {"/A", "MY LIST"}},
+        {"\"/D 100\"", {"/D 100"}},
+        {"/A\\\"X\\\"Y", {"/A\"X\"Y"}},
+        {"a\"\"b", {"a", "b"}},
+        {"\"\"", {}},
+        {"C:\\BBS\\ \"x y\"", {"C:\\BBS\\", "x y"}},
+        {"\"open stretch", {"open stretch"}},
+        {"\"a \\\" b\"", {"a \" b"}},
+    };
+    for (const auto &c : cases) {
+        char buf[256];
+        char *words[16];
+        int n = SPLITCMD(c.line, buf, sizeof buf, words, 16);
+        ASSERT_EQ(n, (int)c.words.size()) << c.line;
+        for (int i = 0; i < n; i++) EXPECT_EQ(words[i], c.words[(size_t)i]) << c.line;
+    }
+}
+
+TEST(SplitCmd, RefusesWhatDoesNotFit)
+{
+    char buf[8];
+    char *words[2];
+    EXPECT_EQ(SPLITCMD("abcdefgh", buf, sizeof buf, words, 2), -1);
+    EXPECT_EQ(SPLITCMD("a b c", buf, sizeof buf, words, 2), -1);
+    EXPECT_EQ(SPLITCMD("a b", buf, sizeof buf, words, 2), 2);
+}
+
+TEST(SplitCmd, QuoteRightAfterLetterLeavesSwitchEmpty)
+{
+    char buf[64];
+    char *words[8];
+    int n = SPLITCMD("prog /A\"MY LIST\" /D\\\"5", buf, sizeof buf, words, 8);
+    ASSERT_EQ(n, 4);
+    SETARGS(n, words);
+    char v[80];
+    EXPECT_EQ(PARSE('A', v), -1);
+    EXPECT_STREQ(v, "");
+    EXPECT_EQ(PARSE('D', v), -1);
+    EXPECT_STREQ(v, "\"5");
+}
+
+TEST(Number, LeadingBlanksSignDigitsModulo65536)
+{
+    const std::pair<const char *, short> cases[] = {
+        {"100", 100},     {"70000", 4464},   {"40000", -25536}, {"-5", -5},
+        {"+7", 7},        {"007", 7},        {"12abc", 12},     {"abc", 0},
+        {"", 0},          {" \t100", 100},   {"-32768", -32768}, {"32768", -32768},
+        {"-", 0},         {"+-3", 0},        {"99999", -31073}, {"65537", 1},
+        {"1000000000000000000001", 1},  // 10^21 is a multiple of 65536
+    };
+    for (const auto &[s, v] : cases) EXPECT_EQ(NUMBER(s), v) << s;
+}
+
+struct OptionCase {
+    std::vector<std::string> args;
+    const char *docode, *donum, *doexp;
+    short testonly;
+};
+
+void ResetOptions()
+{
+    DOCODE[0] = DONUM[0] = DOEXP[0] = 0;
+    TESTONLY = NUMBA = EXPDAYS = 0;
+}
+
+TEST(Options, SwitchRowsGiveRunOptions)
+{
+    const OptionCase cases[] = {
+        {{}, "", "0", "", 0},
+        {{"/D100", "/E30", "/X"}, "/D", "100", "/D30 /RX", 0},
+        {{"/R5", "/D3"}, "/D", "3", "", 0},
+        {{"/R5", "/B3"}, "/R", "5", "", 0},
+        {{"/D5", "/D7"}, "/D", "5", "", 0},
+        {{"/B"}, "/B", "0", "", 0},
+        {{"/D", "100"}, "/D", "0", "", 0},
+        {{"/D 100"}, "/D", "100", "", 0},
+        {{"/D70000"}, "/D", "4464", "", 0},
+        {{"/D-5"}, "/D", "-5", "", 0},
+        {{"/D+7"}, "/D", "7", "", 0},
+        {{"/E30"}, "", "0", "/D30", 0},
+        {{"/X"}, "", "0", "/RX", 0},
+        {{"/E"}, "", "0", "/D0", 0},
+        {{"/E-5", "/Xyz"}, "", "0", "/D-5 /RX", 0},
+        {{"/E-32768", "/X"}, "", "0", "/D-32768 /RX", 0},
+        {{"/NOW"}, "", "0", "", -1},
+        {{"/Delete"}, "/D", "0", "", 0},
+        {{"-d12", "-n"}, "/D", "12", "", -1},
+    };
+    for (const auto &c : cases) {
+        ResetOptions();
+        Args a(c.args);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(OPTIONS());
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string all;
+        for (auto &w : c.args) all += w + " ";
+        EXPECT_STREQ(DOCODE, c.docode) << all;
+        EXPECT_STREQ(DONUM, c.donum) << all;
+        EXPECT_STREQ(DOEXP, c.doexp) << all;
+        EXPECT_EQ(TESTONLY, c.testonly) << all;
+        EXPECT_EQ(out, c.testonly ? "TEST ONLY: **NO** MESSAGES WILL BE DELETED\n" : "") << all;
+    }
+}
+
+TEST(Options, OverlongSwitchValueRefusedWithMessage)
+{
+    ResetOptions();
+    Args a({"/E" + std::string(OSPATHSIZE, '1')});
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(OPTIONS());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Switch /E value is too long (more than 4095 characters)\n");
+}
+
+struct PathCase {
+    const char *voriza;  // nullptr: unset
+    std::vector<std::string> args;
+    const char *duzove;
+};
+
+TEST(ListPath, BaseDirectoryAndListFileName)
+{
+    const PathCase cases[] = {
+        {nullptr, {}, "\\DUZOVE.BBS"},
+        {"", {}, "\\DUZOVE.BBS"},
+        {"C:", {}, "C:\\DUZOVE.BBS"},
+        {"c:\\board", {"/AMY.BBS"}, "C:\\BOARD\\MY.BBS"},
+        {"C:\\BOARD\\", {}, "C:\\BOARD\\DUZOVE.BBS"},
+        {"/srv/bbs/", {}, "/SRV/BBS/\\DUZOVE.BBS"},
+        {"C:\\BOARD", {"/A"}, "C:\\BOARD\\"},
+        {"C:\\BOARD", {"/AD:\\list.bbs"}, "C:\\BOARD\\D:\\LIST.BBS"},
+        {"/srv/\xE4x", {}, "/SRV/\xE4X\\DUZOVE.BBS"},
+    };
+    for (const auto &c : cases) {
+        Args a(c.args);
+        ASSERT_TRUE(BASEDIR(c.voriza));
+        ASSERT_TRUE(LISTPATH());
+        EXPECT_STREQ(DUZOVE, c.duzove);
+    }
+}
+
+TEST(ListPath, RefusesPathsBeyondHostLimit)
+{
+    std::string base(OSPATHSIZE - 2, 'b');
+    EXPECT_TRUE(BASEDIR(base.c_str()));
+    EXPECT_EQ(strlen(VORIZA), OSPATHSIZE - 1);
+    base += 'b';
+    EXPECT_FALSE(BASEDIR(base.c_str()));
+
+    Args a({});
+    std::string near(OSPATHSIZE - 11, 'b');  // with the backslash, 10 short of the limit
+    ASSERT_TRUE(BASEDIR(near.c_str()));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(LISTPATH());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Directory List File path is too long (more than 4095 characters)\n");
+}
+
+TEST(QuitPrompt, ReadsKeysUntilYOrNAndEndOfInputMeansY)
+{
+    const std::pair<std::vector<int>, std::string> cases[] = {
+        {{'n'}, "N"}, {{'Y'}, "Y"}, {{'x', 3, 'n'}, "N"}, {{'q', 'y'}, "Y"}, {{'x', -1}, "Y"},
+    };
+    for (const auto &[keys, answer] : cases) {
+        fake::reset();
+        fake::keys.assign(keys.begin(), keys.end());
+        testing::internal::CaptureStdout();
+        int r = QUITPROMPT();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "\n\nDo you wish to QUIT now [y/n]? " + answer + "\n\n");
+        EXPECT_EQ(r, answer == "Y" ? -1 : 0);
+    }
+}
+
+}  // namespace
