@@ -2,7 +2,8 @@
 // prints the arguments it received and, for tests, records its call and ends as told.
 //
 // Its own environment variables:
-//   RARUDU_RECORD=file  append the call to file: "call", then "arg=" lines, "cwd=", "env=" lines
+//   RARUDU_RECORD=file  append the call to file: "call", then "arg=" lines, "cwd=", "env=" lines,
+//                       and "end" once it has waited (just before it ends)
 //   RARUDU_SLEEP=secs   wait this long (fractions allowed) before ending
 //   RARUDU_EXIT=n       end with exit status n (default 0)
 //   RARUDU_SIGNAL=n     end by signal n instead
@@ -37,6 +38,12 @@ int main(int argc, char **argv)
     }
     if (const char *s = getenv("RARUDU_SLEEP"))
         std::this_thread::sleep_for(std::chrono::duration<double>(atof(s)));
+    if (const char *rec = getenv("RARUDU_RECORD")) {
+        if (FILE *f = fopen(rec, "a")) {
+            fprintf(f, "end\n");
+            fclose(f);
+        }
+    }
     if (const char *s = getenv("RARUDU_SIGNAL")) {
         signal(atoi(s), SIG_DFL);
         raise(atoi(s));

@@ -1,0 +1,110 @@
+# The area list file: where it is looked for, what cannot be opened, and how its lines
+# are read on the host.
+. "$(dirname "$0")/lib.sh"
+
+# A list that cannot be opened: the lines up to "Using:", the message, exit status 1.
+check_refused() {  # NAME USING-PATH [VAR=value ...] -- switches
+    local name=$1 using=$2
+    shift 2
+    sweep "$@"
+    skip_date
+    expect_rc "$name" 1
+    { banner; printf 'Using: %s\n\nDirectory List File: [%s] does not exist\n' "$using" "$using"; } |
+        expect_out "$name"
+}
+
+check_refused "missing" "$UBOARD\\DUZOVE.BBS" VORIZA="$BOARD" --
+mkdir "$BOARD/DUZOVE.BBS"
+check_refused "a directory" "$UBOARD\\DUZOVE.BBS" VORIZA="$BOARD" -- /D1
+rmdir "$BOARD/DUZOVE.BBS"
+check_refused "/A empty: the base directory" "$UBOARD\\" VORIZA="$BOARD" -- /A
+check_refused "other drive" "$UBOARD\\D:\\LIST.BBS" VORIZA="$BOARD" -- /AD:\\list.bbs
+mkfifo "$BOARD/FIFO.BBS"
+check_refused "a FIFO, without waiting" "$UBOARD\\FIFO.BBS" VORIZA="$BOARD" -- /AFIFO.BBS
+check_refused "a device" "/DEV\\ZERO" VORIZA=/dev -- /Azero
+if [ "$(id -u)" != 0 ]; then
+    board '1 C:\X x'
+    chmod 000 "$BOARD/DUZOVE.BBS"
+    check_refused "unreadable" "$UBOARD\\DUZOVE.BBS" VORIZA="$BOARD" --
+    rm -f "$BOARD/DUZOVE.BBS"
+fi
+
+# An unset VORIZA is the root; C: is the root of drive C:, which is the host's root.
+check_refused "VORIZA unset" "\\DUZOVE.BBS" --
+check_refused "VORIZA empty" "\\DUZOVE.BBS" VORIZA= --
+check_refused "VORIZA C:" "C:\\DUZOVE.BBS" VORIZA=C: --
+
+# Too long for the host: refused with a message naming what, exit status 1.
+sweep VORIZA="/$(printf 'x%.0s' $(seq 4100))" -- /N
+expect_rc "long VORIZA" 1
+expect_grep "long VORIZA" "$T/out" "VORIZA is too long"
+sweep VORIZA="$BOARD" -- "/A$(printf 'x%.0s' $(seq 4100))"
+expect_rc "long /A" 1
+expect_grep "long /A" "$T/out" "Switch /A value is too long"
+
+# Names are matched without regard to case: duzove.bbs, and /A names in any case.
+printf '1 C:\\MAIL\\A Lower case file\n' >"$BOARD/duzove.bbs"
+mkdir -p "$BOARD/Lists"
+printf '1 C:\\MAIL\\B From a subdirectory\n' >"$BOARD/Lists/My.Bbs"
+sweep VORIZA="$BOARD" -- /N
+expect_rc "lower-case list" 0
+expect_grep "lower-case list" "$T/out" "    1:  Lower case file"
+sweep VORIZA="$(printf '%s' "$BOARD" | tr a-z A-Z)" -- /N /alists/my.bbs
+expect_grep "/A below the base" "$T/out" "Using: $UBOARD\\LISTS/MY.BBS"
+expect_grep "/A below the base" "$T/out" "    1:  From a subdirectory"
+rm "$BOARD/duzove.bbs"
+
+# An empty list or one without area lines: nothing listed, no prompt even with keys
+# waiting; a test run still closes.
+printf '\n  indented\n\t\n' >"$BOARD/DUZOVE.BBS"
+printf 'y' >"$T/keys"
+KEYS=$T/keys
+sweep VORIZA="$BOARD" -- /N
+skip_date
+expect_rc "no area lines" 0
+{
+    banner
+    printf 'TEST ONLY: **NO** MESSAGES WILL BE DELETED\nUsing: %s\\DUZOVE.BBS\n\n' "$UBOARD"
+    printf '\nTHIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED\n'
+} | expect_out "no area lines"
+KEYS=/dev/null
+
+# CR LF and LF read alike; Ctrl-Z ends the file; a 79-character line loses its newline
+# to an ignored empty line; a longer line's rest is a line of its own.
+long="10 C:\\MAIL\\LONG $(printf 'd%.0s' $(seq 63))"   # 79 characters
+printf '10 C:\\MAIL\\A Area a\r\n20 C:\\MAIL\\B Area\rb\r\n%s\n%sX C:\\REST rest\n30 C:\\C c\x1a40 C:\\D d\n' \
+    "$long" "$long" >"$BOARD/DUZOVE.BBS"
+sweep VORIZA="$BOARD" -- /N /R2
+skip_date
+{
+    banner
+    printf 'TEST ONLY: **NO** MESSAGES WILL BE DELETED\nUsing: %s\\DUZOVE.BBS\n\n' "$UBOARD"
+    cat <<OUT
+    1:  Area a
+RARUDU /R C:\\MAIL\\A\\ 2  (would have been called)
+    2:  Areab
+RARUDU /R C:\\MAIL\\B\\ 2  (would have been called)
+    3:  ${long#10 C:\\MAIL\\LONG }
+RARUDU /R C:\\MAIL\\LONG\\ 2  (would have been called)
+    4:  ${long#10 C:\\MAIL\\LONG }
+RARUDU /R C:\\MAIL\\LONG\\ 2  (would have been called)
+    5:  rest
+RARUDU /R C:\\REST\\ 2  (would have been called)
+    6:  c
+RARUDU /R C:\\C\\ 2  (would have been called)
+
+THIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED
+OUT
+} | expect_out "DOS text"
+
+# An area line without a directory is listed but gets no call; its number is named on
+# standard error. The directory of an earlier line is not reused.
+board '10 C:\MAIL\A a' 'single' '20 \\.. stripped away' '30 C:\MAIL\B b'
+sweep VORIZA="$BOARD" -- /N /D1
+expect_rc "no directory" 0
+expect_grep "no directory" "$T/out" "    2:  (null)"
+[ "$(grep -c 'would have been called' "$T/out")" = 2 ] || fail "no directory: calls made for areas 2 or 3"
+printf 'msgsweep: area 2 has no directory; skipped\nmsgsweep: area 3 has no directory; skipped\n' |
+    expect_err "no directory"
+
+finish

@@ -1,0 +1,136 @@
+# Live runs with the stand-in area processor: where it is found, what it receives, and
+# what happens when a call cannot be made or the processor ends badly.
+. "$(dirname "$0")/lib.sh"
+
+board '10 C:\MAIL\GENERAL General discussion' '20 C:\MAIL\SALES Sales'
+REC=$T/record
+mkdir -p "$T/bin1" "$T/bin2"
+cp "$RARUDU" "$T/bin2/rarudu.exe"
+
+# args N: the arguments of call N (1-based) from the record, one per line.
+args() { awk -v n="$1" '/^call$/ { c++ } c == n && /^arg=/ { print substr($0, 5) }' "$REC"; }
+
+# Found along PATH (the second entry), with the arguments as the words of the tail.
+rm -f "$REC"
+sweep VORIZA="$BOARD" PATH="$T/bin1:$T/bin2" RARUDU_RECORD="$REC" -- /D50 /E30 /X
+expect_rc "on PATH" 0
+printf 'rarudu.exe\n/D\nC:\\MAIL\\GENERAL\\\n50\n/D30\n/RX\n' >"$T/want"
+args 1 | diff -u "$T/want" - || fail "on PATH: arguments of call 1"
+[ "$(grep -c '^end$' "$REC")" = 2 ] || fail "on PATH: two calls, each waited for"
+expect_grep "on PATH: working directory" "$REC" "cwd=$WORK"
+grep '^env=' "$REC" | head -4 | sort >"$T/env"
+printf 'env=PATH=%s\nenv=RARUDU_RECORD=%s\nenv=TZ=UTC\nenv=VORIZA=%s\n' "$T/bin1:$T/bin2" "$REC" "$BOARD" |
+    diff -u - "$T/env" || fail "on PATH: environment passed unchanged"
+
+# Found in the working directory first, whatever PATH says; /R without /E: three words.
+cp "$RARUDU" "$WORK/rarudu.exe"
+rm -f "$REC"
+sweep VORIZA="$BOARD" PATH=/nonexistent RARUDU_RECORD="$REC" -- /R10
+expect_rc "working directory" 0
+printf 'rarudu.exe\n/R\nC:\\MAIL\\SALES\\\n10\n' | diff -u - <(args 2) || fail "working directory: /R arguments"
+
+# No mode switch: no arguments at all.
+rm -f "$REC"
+sweep VORIZA="$BOARD" RARUDU_RECORD="$REC" -- /E30 /X
+echo rarudu.exe | diff -u - <(args 1) || fail "no mode: no arguments"
+
+# A test run starts nothing.
+rm -f "$REC"
+sweep VORIZA="$BOARD" RARUDU_RECORD="$REC" -- /D1 /N
+[ -e "$REC" ] && fail "test run started the area processor"
+rm "$WORK/rarudu.exe"
+
+# Not found: each listing line is followed by the empty line; reasons on standard error;
+# exit status 2.
+sweep VORIZA="$BOARD" PATH="$T/bin1" -- /D1
+skip_date
+expect_rc "not found" 2
+{
+    banner
+    printf 'Using: %s\\DUZOVE.BBS\n\n' "$UBOARD"
+    printf '    1:  General discussion\n\n    2:  Sales\n\n'
+} | expect_out "not found"
+cat <<'ERR' | expect_err "not found"
+msgsweep: area 1: rarudu.exe not found in the current directory or along PATH
+msgsweep: area 2: rarudu.exe not found in the current directory or along PATH
+msgsweep: 2 of 2 area processor calls failed
+ERR
+
+# Unset PATH: only the working directory is searched.
+sweep VORIZA="$BOARD" -- /D1
+expect_rc "PATH unset" 2
+
+# A directory named rarudu.exe in the working directory ends the search, and the call fails.
+mkdir "$WORK/rarudu.exe"
+sweep VORIZA="$BOARD" PATH="$T/bin2" -- /D1
+expect_rc "directory shadows" 2
+expect_grep "directory shadows" "$T/err" "msgsweep: area 1: cannot run $WORK/rarudu.exe: Is a directory"
+rmdir "$WORK/rarudu.exe"
+
+# A file that is not executable, or not a program.
+printf 'not a program\n' >"$T/bin1/rarudu.exe"
+sweep VORIZA="$BOARD" PATH="$T/bin1:$T/bin2" -- /D1
+expect_rc "not executable" 2
+expect_grep "not executable" "$T/err" "cannot run $T/bin1/rarudu.exe: Permission denied"
+chmod +x "$T/bin1/rarudu.exe"
+sweep VORIZA="$BOARD" PATH="$T/bin1:$T/bin2" -- /D1
+expect_rc "bad format" 2
+expect_grep "bad format" "$T/err" "cannot run $T/bin1/rarudu.exe: Exec format error"
+rm "$T/bin1/rarudu.exe"
+
+# The processor's own end is not examined: exit 1 or a signal, the sweep goes on.
+for how in RARUDU_EXIT=1 RARUDU_SIGNAL=9; do
+    rm -f "$REC"
+    sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" "$how" -- /D1
+    expect_rc "$how" 0
+    [ "$(grep -c '^call$' "$REC")" = 2 ] || fail "$how: both areas called"
+    expect_grep "$how" "$T/out" "    2:  Sales"
+done
+
+# The environment block limit: the strings, a zero byte, the word 1 and the full name
+# must stay below 8192 bytes. envsize BIGLEN: the block's size with BIG of that length.
+cp "$RARUDU" "$WORK/rarudu.exe"
+full="C:$(printf '%s' "$WORK" | tr / '\\' | tr a-z A-Z)\\RARUDU.EXE"
+fixed=$(( ${#BOARD} + 8 + 7 + 5 + 3 + ${#full} + 1 ))  # VORIZA=..\0 TZ=UTC\0 BIG=\0, 0 1 0, name
+for total in 8191 8192; do
+    big=$(head -c $(( total - fixed )) /dev/zero | tr '\0' x)
+    sweep VORIZA="$BOARD" BIG="$big" -- /D1
+    if [ "$total" = 8191 ]; then
+        expect_rc "environment of 8191 bytes" 0
+    else
+        expect_rc "environment of 8192 bytes" 2
+        expect_grep "environment of 8192 bytes" "$T/err" "msgsweep: area 1: environment too large"
+    fi
+done
+rm "$WORK/rarudu.exe"
+
+# Ctrl-C for the process group while the processor runs ends the processor only; the
+# sweep goes on with the next area.
+rm -f "$REC"
+(cd "$WORK" && exec setsid env -i VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" \
+    RARUDU_SLEEP=3 "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
+pid=$!
+for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
+kill -INT -- "-$pid"
+wait "$pid"
+RC=$?
+expect_rc "SIGINT during a call" 0
+[ "$(grep -c '^call$' "$REC")" = 2 ] || fail "SIGINT during a call: second area not called"
+[ "$(grep -c '^end$' "$REC")" = 1 ] || fail "SIGINT during a call: first call not ended by it"
+
+# SIGTERM for the sweep while the processor runs: it waits for the processor, starts no
+# further area and then ends by the same signal.
+rm -f "$REC"
+(cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" \
+    RARUDU_SLEEP=1 "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
+pid=$!
+for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
+kill -TERM "$pid"
+wait "$pid"
+RC=$?
+expect_rc "SIGTERM during a call" 143
+printf 'call\nend\n' | diff -u - <(grep -E '^(call|end)$' "$REC") ||
+    fail "SIGTERM during a call: processor not waited for, or another started"
+expect_grep "SIGTERM during a call: output kept" "$T/out" "    1:  General discussion"
+
+finish

@@ -1,0 +1,88 @@
+# On a real terminal (a tmux pane): a key pressed while an area is processed brings up the
+# quit prompt, Ctrl-C at the prompt is only a key, and the terminal's mode is put back.
+. "$(dirname "$0")/lib.sh"
+
+command -v tmux >/dev/null || { echo "tmux is needed for this test"; exit 1; }
+board '1 C:\A First' '2 C:\B Second' '3 C:\C Third'
+mkdir -p "$T/bin"
+cp "$RARUDU" "$T/bin/rarudu.exe"
+SOCK=$T/tmux.sock
+tm() { tmux -S "$SOCK" "$@"; }
+pane() { tm capture-pane -p -t sweep; }
+# wait_for TEXT: until the pane shows TEXT (at most 10 seconds).
+wait_for() {
+    for _ in $(seq 200); do pane | grep -qF -- "$1" && return 0; sleep 0.05; done
+    fail "pane never showed '$1'"
+    pane
+    return 1
+}
+
+cat >"$T/run.sh" <<RUN
+stty -a > "$T/before"
+cd "$WORK"
+env -i TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=1 RARUDU_QUIET=1 "$MSGSWEEP" /D1
+echo "status=\$?"
+stty -a > "$T/after"
+echo finished
+exec sleep 60
+RUN
+tm -f /dev/null new-session -d -s sweep -x 100 -y 50 "bash $T/run.sh"
+trap 'tm kill-server 2>/dev/null; rm -rf "$T"' EXIT
+
+wait_for "    1:  First"
+tm send-keys -t sweep x                 # typed while the first area is processed
+wait_for "Do you wish to QUIT now [y/n]?"
+tm send-keys -t sweep C-c               # only a key here: ignored
+tm send-keys -t sweep q                 # ignored too
+sleep 0.3
+pane | grep -q "status=" && fail "Ctrl-C at the prompt ended the sweep"
+tm send-keys -t sweep n
+wait_for "    2:  Second"
+tm send-keys -t sweep y
+wait_for "finished"
+CHECKS=$((CHECKS + 1))
+pane | grep -qF "Do you wish to QUIT now [y/n]? N" || fail "answer N not shown"
+pane | grep -qF "Do you wish to QUIT now [y/n]? Y" || fail "answer Y not shown"
+pane | grep -qF "    3:  Third" && fail "third area listed after Y"
+pane | grep -qF "status=0" || fail "exit status not 0"
+diff -u "$T/before" "$T/after" || fail "terminal mode not restored"
+
+# Ctrl-C while the area processor runs ends the processor only.
+tm kill-server
+sed -i 's/RARUDU_SLEEP=1/RARUDU_SLEEP=5/' "$T/run.sh"
+tm -f /dev/null new-session -d -s sweep -x 100 -y 50 "bash $T/run.sh"
+wait_for "    1:  First"
+tm send-keys -t sweep C-c
+wait_for "    2:  Second"
+tm send-keys -t sweep C-c
+wait_for "finished"
+CHECKS=$((CHECKS + 1))
+pane | grep -qF "    3:  Third" || fail "Ctrl-C during a call stopped the sweep"
+pane | grep -qF "status=0" || fail "Ctrl-C during a call: exit status not 0"
+diff -u "$T/before" "$T/after" || fail "terminal mode not restored after calls"
+
+# A signal that ends the sweep at the prompt still puts the terminal back.
+tm kill-server
+cat >"$T/run.sh" <<RUN
+stty -a > "$T/before"
+cd "$WORK"
+env -i TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=1 RARUDU_QUIET=1 "$MSGSWEEP" /D1 </dev/tty &
+echo \$! > "$T/pid"
+wait \$!
+echo "status=\$?"
+stty -a > "$T/after"
+echo finished
+exec sleep 60
+RUN
+tm -f /dev/null new-session -d -s sweep -x 100 -y 50 "bash $T/run.sh"
+wait_for "    1:  First"
+tm send-keys -t sweep x
+wait_for "Do you wish to QUIT now [y/n]?"
+kill -TERM "$(cat "$T/pid")"
+wait_for "finished"
+CHECKS=$((CHECKS + 1))
+pane | grep -qF "status=143" || { fail "SIGTERM at the prompt: not ended by it"; pane; }
+diff -u "$T/before" "$T/after" || fail "terminal mode not restored after SIGTERM"
+
+tm kill-server
+finish
