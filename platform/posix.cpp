@@ -337,24 +337,3 @@ int OSEXEC(const char *fullname, char *const argv[], char *const envp[], char *e
     }
     return -1;
 }
-
-// ---- Random ------------------------------------------------------------------------------
-
-int OSRANDOM(void *buf, size_t n)
-{
-    int h = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    if (h < 0) return 0;
-    unsigned char *p = (unsigned char *)buf;
-    while (n > 0) {
-        ssize_t r = read(h, p, n);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-            close(h);
-            return 0;
-        }
-        p += r;
-        n -= (size_t)r;
-    }
-    close(h);
-    return -1;
-}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 
 // ---- Switch lookup -----------------------------------------------------------------------
 
@@ -24,3 +25,38 @@ int PARSE(int c, char (&s)[N])
 {
     return PARSEN(c, s, N);
 }
+
+// ---- Helpers -----------------------------------------------------------------------------
+
+// Colour escapes are written only while this is not 0 (it starts at 0).
+extern int ANSI;
+
+// Looks for the first token "KEY?value" whose two-character key equals s exactly, in the
+// stream fp (rewound first; tokens are separated by blanks, tabs and line ends). t[size]
+// is the work buffer, at least 4 bytes. Returns the length of the value, which then stands
+// at t + 3; 0 when there is none or it is empty. A token too long for t never matches.
+int GETCNFN(FILE *fp, const char *s, char *t, size_t size);
+
+template <size_t N>
+int GETCNF(FILE *fp, const char *s, char (&t)[N])
+{
+    return GETCNFN(fp, s, t, N);
+}
+
+// Writes the ANSI escape selecting PC text colour n (bits 0-2 the colour, bit 3 bright)
+// to standard output, when ANSI is not 0.
+void AC(int n);
+
+// Scrambles len bytes of s in place: even positions XOR the low byte of key, odd
+// positions the high byte; an odd last byte is left alone. A second call undoes it.
+// This hides text from a casual look; it is not encryption and protects nothing.
+void CRYPT(char *s, int key, int len);
+
+// Makes an eight-letter password of two four-letter words drawn from the system's secure
+// random source. Returns a buffer that the next call overwrites, or nullptr when the
+// random source failed (no password is made then).
+char *GETPW();
+
+// The word table: 1105 words of four letters A to Z, one after another, alphabetical.
+extern const char PWWORDS[];
+constexpr int PWCOUNT = 1105;
