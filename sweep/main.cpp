@@ -135,8 +135,51 @@ int QUITPROMPT()
     return key == 'Y' ? -1 : 0;
 }
 
+static const char USAGE[] =
+    "Usage: msgsweep [/Dn | /Rn | /Bn] [/En] [/X] [/N] [/Aname]\n"
+    "Deletes stale messages: runs the area processor rarudu.exe once for every\n"
+    "area in the board's area list file.\n"
+    "\n"
+    "  /Dn      delete only, with count n\n"
+    "  /Rn      renumber only, with count n\n"
+    "  /Bn      both, with count n\n"
+    "  /En      expiry in days\n"
+    "  /X       pass /RX as well\n"
+    "  /N       test run: show the calls, run nothing\n"
+    "  /Aname   the area list file, relative to the base directory (DUZOVE.BBS)\n"
+    "\n"
+    "Switches may begin with - too; the value follows the letter directly.\n"
+    "VORIZA names the board's base directory. rarudu.exe is looked for in the\n"
+    "working directory, then along PATH. A key pressed during the sweep asks\n"
+    "whether to quit.\n"
+    "\n"
+    "Exit status: 0 done or quit, 1 list file not opened, 2 a call failed.\n"
+    "\n"
+    "Example: VORIZA=/srv/bbs msgsweep /D100 /E30 /X /N\n"
+    "\n"
+    "  --help, -h, /?, -?   show this text\n"
+    "  --version            show the version\n";
+
+// --help and its kin, or --version, anywhere on the command line answer at once, before
+// anything is read or run.
+static void ASKED(int argc, char **argv)
+{
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        if (!strcmp(a, "--help") || !strcmp(a, "-h") || !strcmp(a, "/?") || !strcmp(a, "-?")) {
+            fputs(USAGE, stdout);
+            OSEXIT(0);
+        }
+        if (!strcmp(a, "--version")) {
+            printf("msgsweep %s\n", MSGSWEEP_VERSION);
+            OSEXIT(0);
+        }
+    }
+}
+
 [[noreturn]] void MAIN(int argc, char **argv)
 {
+    ASKED(argc, argv);
     OSCONINIT();
     SETARGS(argc, argv);
 
