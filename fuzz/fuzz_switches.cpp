@@ -1,0 +1,57 @@
+// Fuzzes the switch lookup and the run options over random argument lists.
+#include <cstdint>
+#include <cstring>
+
+#include "fakeos.h"
+#include "fuzz.h"
+#include "sweep.h"
+#include "toolkit.h"
+
+// The number rule written out plainly, for comparison.
+static short Reference(const std::string &s)
+{
+    size_t i = 0;
+    while (i < s.size() && strchr(" \t\n\v\f\r", s[i]) && s[i]) i++;
+    bool neg = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) i++;
+    long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; i++) v = (v * 10 + (s[i] - '0')) % 65536;
+    if (neg) v = (65536 - v) % 65536;
+    return (short)(v >= 32768 ? v - 65536 : v);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *d, size_t n)
+{
+    Quiet();
+    if (n < 1) return 0;
+    size_t size = 1 + d[0] % 24;
+    std::vector<std::string> args = Split(d + 1, n - 1, 12);
+    args.insert(args.begin(), "msgsweep");
+    std::vector<char *> argv;
+    for (auto &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    SETARGS((int)args.size(), argv.data());
+
+    for (int c : {(int)'D', (int)'r', (int)'B', (int)'e', (int)'X', (int)'N', (int)'A', (int)'?', 0xE4}) {
+        std::vector<char> buf(size);
+        int r = PARSEN(c, buf.data(), size);
+        CHECK(r == -1 || r == 0 || r == PARSELONG);
+        size_t len = strnlen(buf.data(), size);
+        CHECK(len < size);
+        if (r != -1) CHECK(len == 0);
+        if (r == -1) CHECK(Reference(buf.data()) == NUMBER(buf.data()));
+    }
+
+    DOCODE[0] = DONUM[0] = DOEXP[0] = 0;
+    TESTONLY = NUMBA = EXPDAYS = 0;
+    if (OPTIONS()) {
+        CHECK(!strcmp(DOCODE, "") || !strcmp(DOCODE, "/D") || !strcmp(DOCODE, "/R") ||
+              !strcmp(DOCODE, "/B"));
+        char want[NUMSIZE];
+        snprintf(want, sizeof want, "%d", NUMBA);
+        CHECK(!strcmp(DONUM, want));
+        CHECK(strlen(DOEXP) <= 12);
+        CHECK(TESTONLY == 0 || TESTONLY == -1);
+    }
+    return 0;
+}
