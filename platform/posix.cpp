@@ -110,11 +110,19 @@ int OSOPEN(const char *dosname)
     return h;
 }
 
+// The end of a file that has become shorter than what was read of it is a read error:
+// the text just before the end may be a line cut in two.
 long OSREAD(int h, char *buf, size_t n)
 {
     for (;;) {
         ssize_t r = read(h, buf, n);
-        if (r >= 0) return (long)r;
+        if (r > 0) return (long)r;
+        if (r == 0) {
+            struct stat st;
+            off_t at = lseek(h, 0, SEEK_CUR);
+            if (fstat(h, &st) == 0 && at >= 0 && st.st_size < at) return -1;
+            return 0;
+        }
         if (errno != EINTR) return -1;
     }
 }

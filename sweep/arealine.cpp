@@ -20,7 +20,7 @@ static int ALNUM(int c)
 int TXTOPEN(TEXTIN *f, const char *dosname)
 {
     f->h = OSOPEN(dosname);
-    f->end = 0;
+    f->end = f->error = 0;
     f->pos = f->len = 0;
     return f->h >= 0 ? -1 : 0;
 }
@@ -39,7 +39,10 @@ int TXTLINE(TEXTIN *f, char *s, size_t size)
             long r = OSREAD(f->h, f->buf, sizeof f->buf);
             if (r <= 0) {
                 f->end = -1;
-                if (r < 0) n = 0;
+                if (r < 0) {
+                    f->error = -1;
+                    n = 0;
+                }
                 break;
             }
             f->pos = 0;

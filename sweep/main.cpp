@@ -153,7 +153,8 @@ static const char USAGE[] =
     "working directory, then along PATH. A key pressed during the sweep asks\n"
     "whether to quit.\n"
     "\n"
-    "Exit status: 0 done or quit, 1 list file not opened, 2 a call failed.\n"
+    "Exit status: 0 done or quit, 1 list file not opened, 2 a call failed,\n"
+    "3 list file not read to its end.\n"
     "\n"
     "Example: VORIZA=/srv/bbs msgsweep /D100 /E30 /X /N\n"
     "\n"
@@ -216,10 +217,11 @@ static void ASKED(int argc, char **argv)
     TXTCLOSE(&STREAM);
 
     if (TESTONLY) printf("\nTHIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED\n");
-    if (FAILED) {
-        fflush(stdout);
+    fflush(stdout);
+    if (FAILED)
         fprintf(stderr, "msgsweep: %ld of %ld area processor calls failed\n", FAILED, CALLS);
-        OSEXIT(2);
-    }
-    OSEXIT(0);
+    if (STREAM.error)
+        fprintf(stderr, "msgsweep: the area list file could not be read to its end; "
+                        "areas after area %ld were not swept\n", num - 1);
+    OSEXIT(STREAM.error ? 3 : FAILED ? 2 : 0);
 }

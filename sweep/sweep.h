@@ -33,7 +33,8 @@ extern char AREADIR[LINESIZE];   // the area directory with its backslash; empty
 // The area list file, read in DOS text rules.
 struct TEXTIN {
     int h;
-    int end;   // -1 once a Ctrl-Z, the end of the file or a read error was met
+    int end;    // -1 once a Ctrl-Z, the end of the file or a read error was met
+    int error;  // -1 when the end was a read error: the rest of the file was not read
     size_t pos, len;
     char buf[TEXTBUFSIZE];
 };

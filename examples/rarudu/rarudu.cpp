@@ -8,6 +8,7 @@
 //   RARUDU_EXIT=n       end with exit status n (default 0)
 //   RARUDU_SIGNAL=n     end by signal n instead
 //   RARUDU_QUIET=1      print nothing
+//   RARUDU_TRUNCATE=f   cut file f to nothing (to change the area list under the sweep)
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -35,6 +36,10 @@ int main(int argc, char **argv)
             for (char **e = environ; *e; e++) fprintf(f, "env=%s\n", *e);
             fclose(f);
         }
+    }
+    if (const char *t = getenv("RARUDU_TRUNCATE")) {
+        std::error_code ec;
+        std::filesystem::resize_file(t, 0, ec);
     }
     if (const char *s = getenv("RARUDU_SLEEP"))
         std::this_thread::sleep_for(std::chrono::duration<double>(atof(s)));

@@ -16,8 +16,12 @@ UBOARD=$(printf '%s' "$BOARD" | tr a-z A-Z)
 # variables (and TZ=UTC), standard input from $KEYS; sets RC, $T/out and $T/err.
 # A command in the array RUN (such as faketime and its clock) goes before it.
 RUN=()
+# Sanitizer settings of a sanitizer build pass through the clean environment.
+SANENV=()
+[ -n "${ASAN_OPTIONS:-}" ] && SANENV+=("ASAN_OPTIONS=$ASAN_OPTIONS")
+[ -n "${UBSAN_OPTIONS:-}" ] && SANENV+=("UBSAN_OPTIONS=$UBSAN_OPTIONS")
 sweep() {
-    local envs=()
+    local envs=(${SANENV[@]+"${SANENV[@]}"})
     while [ "$1" != "--" ]; do envs+=("$1"); shift; done
     shift
     (cd "$WORK" && exec env -i TZ=UTC "${envs[@]}" ${RUN[@]+"${RUN[@]}"} "$MSGSWEEP" "$@" \

@@ -18,7 +18,7 @@ printf 'rarudu.exe\n/D\nC:\\MAIL\\GENERAL\\\n50\n/D30\n/RX\n' >"$T/want"
 args 1 | diff -u "$T/want" - || fail "on PATH: arguments of call 1"
 [ "$(grep -c '^end$' "$REC")" = 2 ] || fail "on PATH: two calls, each waited for"
 expect_grep "on PATH: working directory" "$REC" "cwd=$WORK"
-grep '^env=' "$REC" | head -4 | sort >"$T/env"
+grep '^env=' "$REC" | grep -v '^env=[A-Z]*SAN_OPTIONS=' | head -4 | sort >"$T/env"
 printf 'env=PATH=%s\nenv=RARUDU_RECORD=%s\nenv=TZ=UTC\nenv=VORIZA=%s\n' "$T/bin1:$T/bin2" "$REC" "$BOARD" |
     diff -u - "$T/env" || fail "on PATH: environment passed unchanged"
 
@@ -92,6 +92,7 @@ done
 cp "$RARUDU" "$WORK/rarudu.exe"
 full="C:$(printf '%s' "$WORK" | tr / '\\' | tr a-z A-Z)\\RARUDU.EXE"
 fixed=$(( ${#BOARD} + 8 + 7 + 5 + 3 + ${#full} + 1 ))  # VORIZA=..\0 TZ=UTC\0 BIG=\0, 0 1 0, name
+for s in ${SANENV[@]+"${SANENV[@]}"}; do fixed=$(( fixed + ${#s} + 1 )); done
 for total in 8191 8192; do
     big=$(head -c $(( total - fixed )) /dev/zero | tr '\0' x)
     sweep VORIZA="$BOARD" BIG="$big" -- /D1

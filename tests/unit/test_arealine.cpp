@@ -57,7 +57,9 @@ TEST(TextRead, ReadErrorEndsFileAndDropsCutPiece)
     char buf[LINESIZE];
     ASSERT_TRUE(TXTLINE(&f, buf, sizeof buf));
     EXPECT_STREQ(buf, "one\n");
+    EXPECT_FALSE(f.error);
     EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
+    EXPECT_TRUE(f.error);
     EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
 }
 

@@ -1,0 +1,76 @@
+# Faults from outside: output that goes away, a list file that changes or is odd, and
+# termination signals with no area processor running.
+. "$(dirname "$0")/lib.sh"
+
+mkdir -p "$T/bin"
+cp "$RARUDU" "$T/bin/rarudu.exe"
+for i in $(seq 300); do printf '10 C:\\MAIL\\AREA%04d Area number %d\n' "$i" "$i"; done >"$BOARD/DUZOVE.BBS"
+
+# Output closed early: the sweep ends by SIGPIPE, as other tools do, without hanging.
+(cd "$WORK" && env -i VORIZA="$BOARD" "$MSGSWEEP" /D1 /N </dev/null 2>"$T/err" | head -1 >"$T/out"
+ echo "${PIPESTATUS[0]}" >"$T/rc")
+RC=$(cat "$T/rc")
+expect_rc "pipe closed" 141
+printf 'MSGSWEEP %s\n' "$VERSION" | expect_out "pipe closed"
+
+# The list file cut short while the sweep runs: the lines read before are swept, the cut
+# line is not, and the run ends with status 3 and a message.
+REC=$T/rec
+sweep VORIZA="$BOARD" PATH="$T/bin" RARUDU_QUIET=1 RARUDU_RECORD="$REC" \
+    RARUDU_TRUNCATE="$BOARD/DUZOVE.BBS" -- /D1
+expect_rc "truncated" 3
+expect_grep "truncated" "$T/err" "msgsweep: the area list file could not be read to its end"
+calls=$(grep -c '^call$' "$REC")
+CHECKS=$((CHECKS + 1))
+[ "$calls" -gt 0 ] && [ "$calls" -lt 300 ] || fail "truncated: $calls calls"
+# Every call got a whole directory: a cut line would give a shorter one.
+grep '^arg=C:' "$REC" | grep -vqE '^arg=C:\\MAIL\\AREA[0-9]{4}\\$' && fail "truncated: a cut directory was passed"
+
+# 100,000 NUL bytes: no area lines, a normal end.
+head -c 100000 /dev/zero >"$BOARD/DUZOVE.BBS"
+sweep VORIZA="$BOARD" -- /D1 /N
+expect_rc "NUL bytes" 0
+grep -q '^ *[0-9]*:  ' "$T/out" && fail "NUL bytes: something listed"
+
+# A line of 1 MB is read in pieces of 79 characters, each judged as a line: the first is
+# an area, the others single words without a directory.
+{ printf '10 C:\\X '; head -c 1000000 /dev/zero | tr '\0' a; printf '\n'; } >"$BOARD/DUZOVE.BBS"
+sweep VORIZA="$BOARD" -- /D1 /N
+expect_rc "1 MB line" 0
+pieces=$(( (1000008 + 78) / 79 ))
+expect_grep "1 MB line" "$T/out" "$(printf '%5d:  (null)' "$pieces")"
+[ "$(grep -c 'would have been called' "$T/out")" = 1 ] || fail "1 MB line: calls"
+[ "$(wc -l <"$T/err")" = $((pieces - 1)) ] || fail "1 MB line: skipped areas not reported"
+
+# SIGTERM or SIGHUP while the prompt waits for a key: the sweep ends by that signal.
+board '1 C:\A a' '2 C:\B b'
+for sig in TERM HUP; do
+    mkfifo "$T/keys.$sig"
+    exec 3<>"$T/keys.$sig"
+    printf 'x' >&3
+    (cd "$WORK" && exec env -i VORIZA="$BOARD" "$MSGSWEEP" /N <"$T/keys.$sig" >"$T/out" 2>"$T/err") &
+    pid=$!
+    for _ in $(seq 100); do grep -q 'QUIT now' "$T/out" 2>/dev/null && break; sleep 0.05; done
+    kill "-$sig" "$pid"
+    wait "$pid"
+    RC=$?
+    exec 3>&-
+    want=$((128 + $(kill -l "$sig")))
+    expect_rc "SIG$sig at the prompt" "$want"
+    expect_grep "SIG$sig at the prompt: output kept" "$T/out" "Do you wish to QUIT now [y/n]? "
+done
+
+# SIGHUP while the area processor runs: it finishes, no further area starts, and the
+# sweep ends by SIGHUP.
+rm -f "$REC"
+(cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" \
+    RARUDU_SLEEP=1 "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
+pid=$!
+for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
+kill -HUP "$pid"
+wait "$pid"
+RC=$?
+expect_rc "SIGHUP during a call" 129
+printf 'call\nend\n' | diff -u - <(grep -E '^(call|end)$' "$REC") || fail "SIGHUP during a call"
+
+finish
