@@ -18,6 +18,7 @@
 
 #include "dosname.h"
 #include "platform.h"
+#include "watch.h"
 
 extern char **environ;
 
@@ -129,10 +130,82 @@ long OSREAD(int h, char *buf, size_t n)
 
 void OSCLOSE(int h) { close(h); }
 
+// ---- Find-first answers, kept while nothing in their directories changes --------------
+
+// The search asks the same questions for every area: answers are kept and given again for
+// as long as change notification reports nothing in any directory that was consulted for
+// them. An answer that depends on a directory that cannot be watched is never kept.
+constexpr int CACHESLOTS = 32;
+
+struct ANSWER {
+    char dos[OSPATHSIZE];
+    char host[OSPATHSIZE];
+    int found;
+};
+
+static ANSWER ANSWERS[CACHESLOTS];
+static int ANSWERED;
+static int WATCHED;  // every directory consulted for the mapping under way is watched
+
+// The directory that holds a host path's last component.
+//   /tmp -> /    /tmp/x -> /tmp    bin -> .    . -> .
+static void PARENT(const char *host, char *dir, size_t size)
+{
+    const char *slash = strrchr(host, '/');
+    size_t n = !slash ? 0 : slash == host ? 1 : (size_t)(slash - host);
+    if (n == 0) {
+        snprintf(dir, size, ".");
+        return;
+    }
+    if (n >= size) n = size - 1;
+    memcpy(dir, host, n);
+    dir[n] = 0;
+}
+
+static int WATCHEXISTS(const char *host, void *ctx)
+{
+    static char dir[OSPATHSIZE];
+    PARENT(host, dir, sizeof dir);
+    if (!WATCHDIR(dir)) WATCHED = 0;
+    return HOSTEXISTS(host, ctx);
+}
+
+static int WATCHLIST(const char *host, void (*fn)(const char *, void *), void *arg, void *ctx)
+{
+    if (!WATCHDIR(host)) WATCHED = 0;
+    return HOSTLIST(host, fn, arg, ctx);
+}
+
+static const DOSDIR WATCHEDDIR = {WATCHEXISTS, WATCHLIST, nullptr};
+
+// Maps a DOS name as DOSMAP does, answering from the kept answers while they hold.
+static int LOOKUP(const char *dosname, char *host, size_t size)
+{
+    if (WATCHCHANGED()) {
+        ANSWERED = 0;
+        WATCHRESET();
+    }
+    size_t n = strlen(dosname);
+    for (int i = 0; i < ANSWERED; i++) {
+        if (strcmp(ANSWERS[i].dos, dosname) != 0) continue;
+        snprintf(host, size, "%s", ANSWERS[i].host);
+        return ANSWERS[i].found;
+    }
+    WATCHED = -1;
+    int found = DOSMAP(dosname, host, size, &WATCHEDDIR);
+    if (WATCHED && ANSWERED < CACHESLOTS && n < OSPATHSIZE && strlen(host) < OSPATHSIZE) {
+        ANSWER *a = &ANSWERS[ANSWERED++];
+        memcpy(a->dos, dosname, n + 1);
+        snprintf(a->host, sizeof a->host, "%s", host);
+        a->found = found;
+    }
+    return found;
+}
+
 int OSFINDFIRST(const char *dosname)
 {
     static char host[OSPATHSIZE];
-    return DOSMAP(dosname, host, sizeof host, &HOSTDIR);
+    return LOOKUP(dosname, host, sizeof host);
 }
 
 // ---- Console -----------------------------------------------------------------------------
@@ -159,8 +232,9 @@ static void RESTORE()
 // termination request waits until it has ended.
 static void ONSIGNAL(int sig)
 {
-    if (CHILDRUNNING && sig != SIGINT && sig != SIGQUIT) {
-        PENDINGSIG = sig;
+    if (CHILDRUNNING) {
+        // Ctrl-C and Ctrl-\ belong to the area processor while it runs.
+        if (sig != SIGINT && sig != SIGQUIT) PENDINGSIG = sig;
         return;
     }
     int saved = errno;
@@ -289,13 +363,8 @@ int OSEXEC(const char *fullname, char *const argv[], char *const envp[], char *e
 {
     static char host[OSPATHSIZE];
     err[0] = 0;
-    if (!DOSMAP(fullname, host, sizeof host, &HOSTDIR)) {
+    if (!LOOKUP(fullname, host, sizeof host)) {
         snprintf(err, errsize, "cannot run %s: No such file or directory", fullname);
-        return 0;
-    }
-    struct stat st;
-    if (stat(host, &st) == 0 && S_ISDIR(st.st_mode)) {
-        snprintf(err, errsize, "cannot run %s: Is a directory", host);
         return 0;
     }
 
@@ -313,13 +382,6 @@ int OSEXEC(const char *fullname, char *const argv[], char *const envp[], char *e
     fflush(stdout);
     fflush(stderr);
     RESTORE();
-    // Ctrl-C and Ctrl-\ belong to the area processor while it runs.
-    struct sigaction ign, oldint, oldquit;
-    memset(&ign, 0, sizeof ign);
-    ign.sa_handler = SIG_IGN;
-    sigemptyset(&ign.sa_mask);
-    sigaction(SIGINT, &ign, &oldint);
-    sigaction(SIGQUIT, &ign, &oldquit);
     CHILDRUNNING = 1;
 
     pid_t pid = 0;
@@ -331,8 +393,6 @@ int OSEXEC(const char *fullname, char *const argv[], char *const envp[], char *e
     }
 
     CHILDRUNNING = 0;
-    sigaction(SIGINT, &oldint, nullptr);
-    sigaction(SIGQUIT, &oldquit, nullptr);
     posix_spawnattr_destroy(&attr);
     if (PENDINGSIG) {
         fflush(stdout);
@@ -340,7 +400,9 @@ int OSEXEC(const char *fullname, char *const argv[], char *const envp[], char *e
     }
     if (TTY) tcsetattr(0, TCSANOW, &KEYMODE);
     if (rc != 0) {
-        snprintf(err, errsize, "cannot run %s: %s", host, strerror(rc));
+        struct stat st;
+        int dir = rc == EACCES && stat(host, &st) == 0 && S_ISDIR(st.st_mode);
+        snprintf(err, errsize, "cannot run %s: %s", host, dir ? "Is a directory" : strerror(rc));
         return 0;
     }
     return -1;

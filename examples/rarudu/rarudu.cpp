@@ -9,6 +9,8 @@
 //   RARUDU_SIGNAL=n     end by signal n instead
 //   RARUDU_QUIET=1      print nothing
 //   RARUDU_TRUNCATE=f   cut file f to nothing (to change the area list under the sweep)
+//   RARUDU_COPY=f       copy this program to f; RARUDU_REMOVE=f removes f (to change
+//                       the places the sweep searches between two areas)
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -33,14 +35,16 @@ int main(int argc, char **argv)
             for (int i = 0; i < argc; i++) fprintf(f, "arg=%s\n", argv[i]);
             std::error_code ec;
             fprintf(f, "cwd=%s\n", std::filesystem::current_path(ec).c_str());
+            fprintf(f, "exe=%s\n", std::filesystem::read_symlink("/proc/self/exe", ec).c_str());
             for (char **e = environ; *e; e++) fprintf(f, "env=%s\n", *e);
             fclose(f);
         }
     }
-    if (const char *t = getenv("RARUDU_TRUNCATE")) {
-        std::error_code ec;
-        std::filesystem::resize_file(t, 0, ec);
-    }
+    std::error_code ec;
+    if (const char *t = getenv("RARUDU_TRUNCATE")) std::filesystem::resize_file(t, 0, ec);
+    if (const char *c = getenv("RARUDU_COPY"))
+        std::filesystem::copy_file("/proc/self/exe", c, std::filesystem::copy_options::overwrite_existing, ec);
+    if (const char *r = getenv("RARUDU_REMOVE")) std::filesystem::remove(r, ec);
     if (const char *s = getenv("RARUDU_SLEEP"))
         std::this_thread::sleep_for(std::chrono::duration<double>(atof(s)));
     if (const char *rec = getenv("RARUDU_RECORD")) {

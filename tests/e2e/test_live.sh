@@ -105,6 +105,25 @@ for total in 8191 8192; do
 done
 rm "$WORK/rarudu.exe"
 
+# Between two areas the places are searched anew: a program that appears in an earlier
+# place (here in another letter case) is run from there, and one that goes away is missed.
+mkdir -p "$T/bin0"
+rm -f "$REC"
+sweep VORIZA="$BOARD" PATH="$T/bin0:$T/bin2" RARUDU_RECORD="$REC" RARUDU_COPY="$T/bin0/Rarudu.Exe" -- /D1
+expect_rc "appears between areas" 0
+printf 'exe=%s\nexe=%s\n' "$T/bin2/rarudu.exe" "$T/bin0/Rarudu.Exe" | diff -u - <(grep '^exe=' "$REC") ||
+    fail "appears between areas: second area not run from the new place"
+rm -f "$REC"
+sweep VORIZA="$BOARD" PATH="$T/bin0:$T/bin2" RARUDU_RECORD="$REC" RARUDU_REMOVE="$T/bin0/Rarudu.Exe" -- /D1
+expect_rc "goes away between areas" 0
+printf 'exe=%s\nexe=%s\n' "$T/bin0/Rarudu.Exe" "$T/bin2/rarudu.exe" | diff -u - <(grep '^exe=' "$REC") ||
+    fail "goes away between areas: second area not run from the remaining place"
+rm -f "$REC"
+sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" RARUDU_REMOVE="$T/bin2/rarudu.exe" -- /D1
+expect_rc "last one goes away" 2
+expect_grep "last one goes away" "$T/err" "msgsweep: area 2: rarudu.exe not found"
+cp "$RARUDU" "$T/bin2/rarudu.exe"
+
 # Ctrl-C for the process group while the processor runs ends the processor only; the
 # sweep goes on with the next area.
 rm -f "$REC"
