@@ -60,17 +60,21 @@ for sig in TERM HUP; do
     expect_grep "SIG$sig at the prompt: output kept" "$T/out" "Do you wish to QUIT now [y/n]? "
 done
 
-# SIGHUP while the area processor runs: it finishes, no further area starts, and the
-# sweep ends by SIGHUP.
-rm -f "$REC"
-(cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" \
-    RARUDU_SLEEP=1 "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
-pid=$!
-for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
-kill -HUP "$pid"
-wait "$pid"
-RC=$?
-expect_rc "SIGHUP during a call" 129
-printf 'call\nend\n' | diff -u - <(grep -E '^(call|end)$' "$REC") || fail "SIGHUP during a call"
+# SIGTERM or SIGHUP while the area processor runs: it finishes, no further area starts,
+# and the sweep then ends by that signal.
+for sig in TERM HUP; do
+    rm -f "$REC"
+    (cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" \
+        RARUDU_SLEEP=1 "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
+    pid=$!
+    for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
+    kill "-$sig" "$pid"
+    wait "$pid"
+    RC=$?
+    expect_rc "SIG$sig during a call" $((128 + $(kill -l "$sig")))
+    printf 'call\nend\n' | diff -u - <(grep -E '^(call|end)$' "$REC") ||
+        fail "SIG$sig during a call: processor not waited for, or another started"
+    expect_grep "SIG$sig during a call: output kept" "$T/out" "    1:  a"
+done
 
 finish

@@ -138,19 +138,4 @@ expect_rc "SIGINT during a call" 0
 [ "$(grep -c '^call$' "$REC")" = 2 ] || fail "SIGINT during a call: second area not called"
 [ "$(grep -c '^end$' "$REC")" = 1 ] || fail "SIGINT during a call: first call not ended by it"
 
-# SIGTERM for the sweep while the processor runs: it waits for the processor, starts no
-# further area and then ends by the same signal.
-rm -f "$REC"
-(cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" \
-    RARUDU_SLEEP=1 "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
-pid=$!
-for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
-kill -TERM "$pid"
-wait "$pid"
-RC=$?
-expect_rc "SIGTERM during a call" 143
-printf 'call\nend\n' | diff -u - <(grep -E '^(call|end)$' "$REC") ||
-    fail "SIGTERM during a call: processor not waited for, or another started"
-expect_grep "SIGTERM during a call: output kept" "$T/out" "    1:  General discussion"
-
 finish

@@ -9,6 +9,8 @@ cp "$RARUDU" "$T/bin/rarudu.exe"
 SOCK=$T/tmux.sock
 tm() { tmux -S "$SOCK" "$@"; }
 pane() { tm capture-pane -p -t sweep; }
+trap 'tm kill-server 2>/dev/null; rm -rf "$T"' EXIT
+
 # wait_for TEXT: until the pane shows TEXT (at most 10 seconds).
 wait_for() {
     for _ in $(seq 200); do pane | grep -qF -- "$1" && return 0; sleep 0.05; done
@@ -17,18 +19,32 @@ wait_for() {
     return 1
 }
 
-cat >"$T/run.sh" <<RUN
+# start SECONDS [&]: a live sweep in a new pane, each area processed for SECONDS; with &
+# it runs as a background job reading the terminal, its process id in $T/pid. The pane
+# shows "status=N" and "finished" at the end, and the terminal's mode is kept before and
+# after in $T/before and $T/after.
+start() {
+    tm kill-server 2>/dev/null
+    local bg=${2:-}
+    cat >"$T/run.sh" <<RUN
 stty -a > "$T/before"
 cd "$WORK"
-env -i TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=1 RARUDU_QUIET=1 "$MSGSWEEP" /D1
+env -i TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=$1 RARUDU_QUIET=1 "$MSGSWEEP" /D1 ${bg:+</dev/tty &}
+${bg:+echo \$! > "$T/pid"; wait \$!}
 echo "status=\$?"
 stty -a > "$T/after"
 echo finished
 exec sleep 60
 RUN
-tm -f /dev/null new-session -d -s sweep -x 100 -y 50 "bash $T/run.sh"
-trap 'tm kill-server 2>/dev/null; rm -rf "$T"' EXIT
+    tm -f /dev/null new-session -d -s sweep -x 100 -y 50 "bash $T/run.sh"
+}
 
+restored() {
+    CHECKS=$((CHECKS + 1))
+    diff -u "$T/before" "$T/after" || fail "terminal mode not restored $1"
+}
+
+start 1
 wait_for "    1:  First"
 tm send-keys -t sweep x                 # typed while the first area is processed
 wait_for "Do you wish to QUIT now [y/n]?"
@@ -45,12 +61,10 @@ pane | grep -qF "Do you wish to QUIT now [y/n]? N" || fail "answer N not shown"
 pane | grep -qF "Do you wish to QUIT now [y/n]? Y" || fail "answer Y not shown"
 pane | grep -qF "    3:  Third" && fail "third area listed after Y"
 pane | grep -qF "status=0" || fail "exit status not 0"
-diff -u "$T/before" "$T/after" || fail "terminal mode not restored"
+restored "after the prompt"
 
 # Ctrl-C while the area processor runs ends the processor only.
-tm kill-server
-sed -i 's/RARUDU_SLEEP=1/RARUDU_SLEEP=5/' "$T/run.sh"
-tm -f /dev/null new-session -d -s sweep -x 100 -y 50 "bash $T/run.sh"
+start 5
 wait_for "    1:  First"
 tm send-keys -t sweep C-c
 wait_for "    2:  Second"
@@ -59,22 +73,10 @@ wait_for "finished"
 CHECKS=$((CHECKS + 1))
 pane | grep -qF "    3:  Third" || fail "Ctrl-C during a call stopped the sweep"
 pane | grep -qF "status=0" || fail "Ctrl-C during a call: exit status not 0"
-diff -u "$T/before" "$T/after" || fail "terminal mode not restored after calls"
+restored "after calls"
 
 # A signal that ends the sweep at the prompt still puts the terminal back.
-tm kill-server
-cat >"$T/run.sh" <<RUN
-stty -a > "$T/before"
-cd "$WORK"
-env -i TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=1 RARUDU_QUIET=1 "$MSGSWEEP" /D1 </dev/tty &
-echo \$! > "$T/pid"
-wait \$!
-echo "status=\$?"
-stty -a > "$T/after"
-echo finished
-exec sleep 60
-RUN
-tm -f /dev/null new-session -d -s sweep -x 100 -y 50 "bash $T/run.sh"
+start 1 '&'
 wait_for "    1:  First"
 tm send-keys -t sweep x
 wait_for "Do you wish to QUIT now [y/n]?"
@@ -82,7 +84,7 @@ kill -TERM "$(cat "$T/pid")"
 wait_for "finished"
 CHECKS=$((CHECKS + 1))
 pane | grep -qF "status=143" || { fail "SIGTERM at the prompt: not ended by it"; pane; }
-diff -u "$T/before" "$T/after" || fail "terminal mode not restored after SIGTERM"
+restored "after SIGTERM"
 
 tm kill-server
 finish
