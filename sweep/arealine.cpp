@@ -20,7 +20,8 @@ static int ALNUM(int c)
 int TXTOPEN(TEXTIN *f, const char *dosname)
 {
     f->h = OSOPEN(dosname);
-    f->end = f->error = 0;
+    f->end = f->error = f->cont = f->open = 0;
+    f->line = 0;
     f->pos = f->len = 0;
     return f->h >= 0 ? -1 : 0;
 }
@@ -59,7 +60,11 @@ int TXTLINE(TEXTIN *f, char *s, size_t size)
         if (c == '\n') break;
     }
     if (size > 0) s[n] = 0;
-    return n > 0 ? -1 : 0;
+    if (n == 0) return 0;
+    f->cont = f->open;
+    if (!f->cont) f->line++;
+    f->open = s[n - 1] == '\n' ? 0 : -1;
+    return -1;
 }
 
 void TXTCLOSE(TEXTIN *f)

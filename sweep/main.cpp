@@ -204,7 +204,21 @@ static void ASKED(int argc, char **argv)
     }
 
     long num = 1;
+    long warned = 0;
     while (TXTLINE(&STREAM, LINE, sizeof LINE)) {
+        // The rest of an over-long line is no area of its own: its words would be taken
+        // for a directory and handed to the area processor.
+        if (STREAM.cont) {
+            if (warned != STREAM.line && strcmp(LINE, "\n") != 0) {
+                fflush(stdout);
+                fprintf(stderr,
+                        "msgsweep: line %ld of the area list is longer than %d characters; "
+                        "the rest of it is not read as an area\n",
+                        STREAM.line, (int)sizeof LINE - 1);
+                warned = STREAM.line;
+            }
+            continue;
+        }
         if (!AREALINE(&num)) continue;
         if (AREADIR[0]) {
             CALLAREA(num - 1);

@@ -35,6 +35,9 @@ struct TEXTIN {
     int h;
     int end;    // -1 once a Ctrl-Z, the end of the file or a read error was met
     int error;  // -1 when the end was a read error: the rest of the file was not read
+    int cont;   // -1 when the piece just read continues the previous piece's line
+    int open;   // -1 while a line is split: the last piece ended without its newline
+    long line;  // the number of the physical line the piece just read belongs to
     size_t pos, len;
     char buf[TEXTBUFSIZE];
 };
@@ -55,7 +58,8 @@ int LISTPATH();
 // Opens a text file; -1 when open, 0 when not.
 int TXTOPEN(TEXTIN *f, const char *dosname);
 // Reads the next piece: up to and including a newline, at most size-1 characters, carriage
-// returns dropped, Ctrl-Z ending the file. -1 when a piece was read, 0 at the end.
+// returns dropped, Ctrl-Z ending the file. -1 when a piece was read, 0 at the end. Sets
+// f->cont for a piece that is the rest of a line longer than size-1 characters.
 int TXTLINE(TEXTIN *f, char *s, size_t size);
 void TXTCLOSE(TEXTIN *f);
 

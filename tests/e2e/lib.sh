@@ -1,6 +1,9 @@
 # Helpers for the end-to-end tests: a temporary board, a clean environment, and checks.
 # The test script sets MSGSWEEP, RARUDU and VERSION in the environment (CTest does).
 set -u
+# The checks read what they compare from a pipe: run them in this shell, so that a
+# failure counts.
+shopt -s lastpipe
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 BOARD=$T/board

@@ -7,7 +7,9 @@ cp "$RARUDU" "$T/bin/rarudu.exe"
 for i in $(seq 300); do printf '10 C:\\MAIL\\AREA%04d Area number %d\n' "$i" "$i"; done >"$BOARD/DUZOVE.BBS"
 
 # Output closed early: the sweep ends by SIGPIPE, as other tools do, without hanging.
-(cd "$WORK" && env -i VORIZA="$BOARD" "$MSGSWEEP" /D1 /N </dev/null 2>"$T/err" | head -1 >"$T/out"
+# (The listing is far larger than a pipe holds, so the sweep is still writing.)
+for i in $(seq 20000); do printf '10 C:\\MAIL\\AREA%05d Area number %d\n' "$i" "$i"; done >"$BOARD/BIG.BBS"
+(cd "$WORK" && env -i VORIZA="$BOARD" "$MSGSWEEP" /D1 /N /ABIG.BBS </dev/null 2>"$T/err" | head -1 >"$T/out"
  echo "${PIPESTATUS[0]}" >"$T/rc")
 RC=$(cat "$T/rc")
 expect_rc "pipe closed" 141
@@ -32,15 +34,15 @@ sweep VORIZA="$BOARD" -- /D1 /N
 expect_rc "NUL bytes" 0
 grep -q '^ *[0-9]*:  ' "$T/out" && fail "NUL bytes: something listed"
 
-# A line of 1 MB is read in pieces of 79 characters, each judged as a line: the first is
-# an area, the others single words without a directory.
+# A line of 1 MB is read in pieces of 79 characters: the first is an area, the rest of the
+# line is passed over with one line on standard error.
 { printf '10 C:\\X '; head -c 1000000 /dev/zero | tr '\0' a; printf '\n'; } >"$BOARD/DUZOVE.BBS"
 sweep VORIZA="$BOARD" -- /D1 /N
 expect_rc "1 MB line" 0
-pieces=$(( (1000008 + 78) / 79 ))
-expect_grep "1 MB line" "$T/out" "$(printf '%5d:  (null)' "$pieces")"
 [ "$(grep -c 'would have been called' "$T/out")" = 1 ] || fail "1 MB line: calls"
-[ "$(wc -l <"$T/err")" = $((pieces - 1)) ] || fail "1 MB line: skipped areas not reported"
+[ "$(grep -c '^ *[0-9]*:  ' "$T/out")" = 1 ] || fail "1 MB line: listing"
+echo 'msgsweep: line 1 of the area list is longer than 79 characters; the rest of it is not read as an area' |
+    expect_err "1 MB line"
 
 # SIGTERM or SIGHUP while the prompt waits for a key: the sweep ends by that signal.
 board '1 C:\A a' '2 C:\B b'

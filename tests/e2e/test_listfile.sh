@@ -70,7 +70,8 @@ expect_rc "no area lines" 0
 KEYS=/dev/null
 
 # CR LF and LF read alike; Ctrl-Z ends the file; a 79-character line loses its newline
-# to an ignored empty line; a longer line's rest is a line of its own.
+# to an ignored empty line; the rest of a longer line is not taken for an area of its own
+# (its first word would become a directory), and standard error says so.
 long="10 C:\\MAIL\\LONG $(printf 'd%.0s' $(seq 63))"   # 79 characters
 printf '10 C:\\MAIL\\A Area a\r\n20 C:\\MAIL\\B Area\rb\r\n%s\n%sX C:\\REST rest\n30 C:\\C c\x1a40 C:\\D d\n' \
     "$long" "$long" >"$BOARD/DUZOVE.BBS"
@@ -88,14 +89,14 @@ RARUDU /R C:\\MAIL\\B\\ 2  (would have been called)
 RARUDU /R C:\\MAIL\\LONG\\ 2  (would have been called)
     4:  ${long#10 C:\\MAIL\\LONG }
 RARUDU /R C:\\MAIL\\LONG\\ 2  (would have been called)
-    5:  rest
-RARUDU /R C:\\REST\\ 2  (would have been called)
-    6:  c
+    5:  c
 RARUDU /R C:\\C\\ 2  (would have been called)
 
 THIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED
 OUT
 } | expect_out "DOS text"
+echo 'msgsweep: line 4 of the area list is longer than 79 characters; the rest of it is not read as an area' |
+    expect_err "DOS text"
 
 # An area line without a directory is listed but gets no call; its number is named on
 # standard error. The directory of an earlier line is not reused.

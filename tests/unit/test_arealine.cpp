@@ -46,6 +46,21 @@ TEST(TextRead, DosTextRulesAtEveryReadSize)
     }
 }
 
+TEST(TextRead, PiecesKnowTheirLineAndWhetherTheyContinueIt)
+{
+    fake::reset();
+    fake::files["F"] = std::string(79, 'a') + "\n" + std::string(100, 'b') + "\nc\n" + std::string(160, 'd');
+    TEXTIN f;
+    ASSERT_TRUE(TXTOPEN(&f, "F"));
+    char buf[LINESIZE];
+    std::vector<std::pair<long, int>> got;
+    while (TXTLINE(&f, buf, sizeof buf)) got.push_back({f.line, f.cont});
+    const std::vector<std::pair<long, int>> want = {
+        {1, 0}, {1, -1}, {2, 0}, {2, -1}, {3, 0}, {4, 0}, {4, -1}, {4, -1},
+    };
+    EXPECT_EQ(got, want);
+}
+
 TEST(TextRead, ReadErrorEndsFileAndDropsCutPiece)
 {
     fake::reset();
