@@ -6,11 +6,6 @@
 #include "fuzz.h"
 #include "sweep.h"
 
-static int ALNUM(int c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *d, size_t n)
 {
     Quiet();

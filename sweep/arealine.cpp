@@ -10,13 +10,6 @@ char MLEVEL[LEVELSIZE];
 char MDIR[LINESIZE];
 char AREADIR[LINESIZE];
 
-static int SPACE(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-static int ALNUM(int c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 int TXTOPEN(TEXTIN *f, const char *dosname)
 {
     f->h = OSOPEN(dosname);

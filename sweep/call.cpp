@@ -52,13 +52,11 @@ size_t MAKEENV(char *block, size_t size, char *const *env, const char *fullname)
     return k + n;
 }
 
-static char UPPER(char c) { return c >= 'a' && c <= 'z' ? (char)(c - ('a' - 'A')) : c; }
-
 // Appends n bytes of s, upper-cased; 0 when they do not fit.
 static int ADD(char *full, size_t size, size_t *k, const char *s, size_t n)
 {
     if (*k + n >= size) return 0;
-    for (size_t i = 0; i < n; i++) full[*k + i] = UPPER(s[i]);
+    for (size_t i = 0; i < n; i++) full[*k + i] = (char)UPPER((unsigned char)s[i]);
     *k += n;
     full[*k] = 0;
     return -1;
@@ -75,7 +73,7 @@ static int PLACE(const char *entry, size_t len, const char *name, int drive, CUR
     static char cwd[OSPATHSIZE];
     char letter = (char)('A' + drive);
     if (entry && len >= 2 && entry[1] == ':') {
-        letter = UPPER(entry[0]);
+        letter = (char)UPPER((unsigned char)entry[0]);
         entry += 2;
         len -= 2;
     }
@@ -117,8 +115,7 @@ static int FOUND(const char *full, void *) { return OSFINDFIRST(full); }
 static void FAIL(long area, const char *why)
 {
     FAILED++;
-    fflush(stdout);
-    fprintf(stderr, "msgsweep: area %ld: %s\n", area, why);
+    WARN("area %ld: %s", area, why);
 }
 
 // The child receives the words of the tail's text as its arguments, split at the blanks,

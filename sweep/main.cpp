@@ -1,5 +1,6 @@
 // The sweep driver: banner, run options from the switches, the area list file read line by
 // line, one area processor call per area, the quit prompt, and the exit status.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -25,13 +26,24 @@ static TEXTIN STREAM;
 static OSDATE ND;
 static OSTIME NT;
 
+void WARN(const char *fmt, ...)
+{
+    fflush(stdout);
+    va_list ap;
+    va_start(ap, fmt);
+    fputs("msgsweep: ", stderr);
+    vfprintf(stderr, fmt, ap);
+    fputc('\n', stderr);
+    va_end(ap);
+}
+
 // Leading blanks, one sign, then digits up to the first other character; the value is
 // taken modulo 65536 in two's complement.
 //   "100" -> 100   "70000" -> 4464   "40000" -> -25536   " -5" -> -5   "+7" -> 7
 //   "12abc" -> 12  "abc" -> 0        "" -> 0
 short NUMBER(const char *s)
 {
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
+    while (SPACE((unsigned char)*s)) s++;
     int neg = *s == '-';
     if (*s == '-' || *s == '+') s++;
     unsigned v = 0;
@@ -115,7 +127,7 @@ int LISTPATH()
     }
     memcpy(DUZOVE + k, name, n + 1);
     for (char *p = DUZOVE; *p; p++)
-        if (*p >= 'a' && *p <= 'z') *p = (char)(*p - ('a' - 'A'));
+        *p = (char)UPPER((unsigned char)*p);
     return -1;
 }
 
@@ -129,7 +141,7 @@ int QUITPROMPT()
     do {
         key = OSGETKEY();
         if (key < 0) key = 'Y';
-        if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+        key = UPPER(key);
     } while (key != 'Y' && key != 'N');
     printf("%c\n\n", key);
     return key == 'Y' ? -1 : 0;
@@ -210,32 +222,26 @@ static void ASKED(int argc, char **argv)
         // for a directory and handed to the area processor.
         if (STREAM.cont) {
             if (warned != STREAM.line && strcmp(LINE, "\n") != 0) {
-                fflush(stdout);
-                fprintf(stderr,
-                        "msgsweep: line %ld of the area list is longer than %d characters; "
-                        "the rest of it is not read as an area\n",
-                        STREAM.line, (int)sizeof LINE - 1);
+                WARN("line %ld of the area list is longer than %d characters; "
+                     "the rest of it is not read as an area",
+                     STREAM.line, (int)sizeof LINE - 1);
                 warned = STREAM.line;
             }
             continue;
         }
         if (!AREALINE(&num)) continue;
-        if (AREADIR[0]) {
+        if (AREADIR[0])
             CALLAREA(num - 1);
-        } else {
-            fflush(stdout);
-            fprintf(stderr, "msgsweep: area %ld has no directory; skipped\n", num - 1);
-        }
+        else
+            WARN("area %ld has no directory; skipped", num - 1);
         if (OSKBHIT() && QUITPROMPT()) break;
     }
     TXTCLOSE(&STREAM);
 
     if (TESTONLY) printf("\nTHIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED\n");
-    fflush(stdout);
-    if (FAILED)
-        fprintf(stderr, "msgsweep: %ld of %ld area processor calls failed\n", FAILED, CALLS);
+    if (FAILED) WARN("%ld of %ld area processor calls failed", FAILED, CALLS);
     if (STREAM.error)
-        fprintf(stderr, "msgsweep: the area list file could not be read to its end; "
-                        "areas after area %ld were not swept\n", num - 1);
+        WARN("the area list file could not be read to its end; "
+             "areas after area %ld were not swept", num - 1);
     OSEXIT(STREAM.error ? 3 : FAILED ? 2 : 0);
 }

@@ -42,6 +42,18 @@ struct TEXTIN {
     char buf[TEXTBUFSIZE];
 };
 
+// The character classes of the sweep: plain ASCII, the same in every run.
+inline int SPACE(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline int ALNUM(int c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+inline int UPPER(int c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+
+// A diagnostic of the host port on standard error, prefixed "msgsweep: ", after whatever
+// standard output still holds, so that the two appear in the order they were produced.
+void WARN(const char *fmt, ...);
+
 // Number rule for switch values: leading blanks, a sign, digits; taken modulo 65536.
 short NUMBER(const char *s);
 
