@@ -221,6 +221,7 @@ static volatile sig_atomic_t PENDINGSIG;
 static sigset_t IGNOREDATSTART;  // signals the sweep was started with ignored
 
 static const int ENDSIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE};
+static posix_spawnattr_t SPAWNATTR;  // how every area processor starts: see OSCONINIT
 
 static void RESTORE()
 {
@@ -289,6 +290,27 @@ void OSCONINIT()
     }
     for (int sig : ENDSIGNALS) CATCH(sig, ONSIGNAL);
     if (TTY) CATCH(SIGTSTP, ONSTOP);
+
+    // The area processor starts with no signal blocked and the signals the sweep catches
+    // at their defaults; those the sweep was started with ignored stay ignored for it.
+    sigset_t dfl, none;
+    sigemptyset(&dfl);
+    sigemptyset(&none);
+    for (int sig : ENDSIGNALS)
+        if (!sigismember(&IGNOREDATSTART, sig)) sigaddset(&dfl, sig);
+    posix_spawnattr_init(&SPAWNATTR);
+    posix_spawnattr_setsigdefault(&SPAWNATTR, &dfl);
+    posix_spawnattr_setsigmask(&SPAWNATTR, &none);
+    posix_spawnattr_setflags(&SPAWNATTR, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+}
+
+// Reads one byte of standard input, again after an interrupted read.
+static ssize_t READKEY(unsigned char *c)
+{
+    ssize_t r;
+    do r = read(0, c, 1);
+    while (r < 0 && errno == EINTR);
+    return r;
 }
 
 int OSKBHIT()
@@ -304,9 +326,7 @@ int OSKBHIT()
     if (TTY) return (p.revents & POLLIN) ? -1 : 0;
     // Not a terminal: only a byte actually read tells a key from the end of the input.
     unsigned char c;
-    ssize_t r;
-    do r = read(0, &c, 1);
-    while (r < 0 && errno == EINTR);
+    ssize_t r = READKEY(&c);
     if (r == 1) {
         PUSHBACK = c;
         return -1;
@@ -328,9 +348,7 @@ int OSGETKEY()
     nosig.c_lflag &= ~(tcflag_t)ISIG;
     if (TTY) tcsetattr(0, TCSANOW, &nosig);
     unsigned char c;
-    ssize_t r;
-    do r = read(0, &c, 1);
-    while (r < 0 && errno == EINTR);
+    ssize_t r = READKEY(&c);
     if (TTY) tcsetattr(0, TCSANOW, &KEYMODE);
     if (r == 1) return c;
     INPUTEND = 1;
@@ -368,24 +386,13 @@ int OSEXEC(const char *fullname, char *const argv[], char *const envp[], char *e
         return 0;
     }
 
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t dfl, none;
-    sigemptyset(&dfl);
-    sigemptyset(&none);
-    for (int sig : ENDSIGNALS)
-        if (!sigismember(&IGNOREDATSTART, sig)) sigaddset(&dfl, sig);
-    posix_spawnattr_setsigdefault(&attr, &dfl);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
     fflush(stdout);
     fflush(stderr);
     RESTORE();
     CHILDRUNNING = 1;
 
     pid_t pid = 0;
-    int rc = PENDINGSIG ? EINTR : posix_spawn(&pid, host, nullptr, &attr, argv, envp);
+    int rc = PENDINGSIG ? EINTR : posix_spawn(&pid, host, nullptr, &SPAWNATTR, argv, envp);
     if (rc == 0) {
         int status;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -393,7 +400,6 @@ int OSEXEC(const char *fullname, char *const argv[], char *const envp[], char *e
     }
 
     CHILDRUNNING = 0;
-    posix_spawnattr_destroy(&attr);
     if (PENDINGSIG) {
         fflush(stdout);
         ONSIGNAL(PENDINGSIG);
