@@ -21,6 +21,11 @@ char *const *OSENVIRON();
 // not fit.
 int OSPATHLIST(char *buf, size_t size);
 
+// The host's limit on the environment a program is started with: the DOS environment block
+// (strings, the word 1 and the full name) must stay below this many bytes. 0 when the
+// host takes the environment whole, however large.
+size_t OSENVLIMIT();
+
 // ---- Clock -------------------------------------------------------------------------------
 
 struct OSDATE { int year, day, month; };

@@ -28,6 +28,8 @@ const char *OSGETENV(const char *name) { return getenv(name); }
 
 char *const *OSENVIRON() { return environ; }
 
+size_t OSENVLIMIT() { return 8192; }
+
 // Each entry of the colon-separated PATH becomes one DOS entry, in the same order; an
 // empty entry (the working directory) becomes ".". An entry holding a semicolon cannot be
 // written in DOS form and is left out rather than split in two.

@@ -135,11 +135,12 @@ static void SPLITTAIL(size_t len)
     ARGV[n] = nullptr;
 }
 
-static void ENVSTRINGS()
+static char *const *ENVSTRINGS()
 {
     int n = 0;
     for (char *p = ENVBLOCK; *p; p += strlen(p) + 1) ENVP[n++] = p;
     ENVP[n] = nullptr;
+    return ENVP;
 }
 
 void CALLAREA(long area)
@@ -151,14 +152,16 @@ void CALLAREA(long area)
     CALLS++;
     OSPATHLIST(PATHLIST, sizeof PATHLIST);
     const char *vals[] = {DOCODE, AREADIR, DONUM, DOEXP};
+    // A host without DOS's limit gets the environment strings whole, unchecked.
+    size_t limit = OSENVLIMIT();
     if (!PLACES(PATHLIST, PROCNAME, OSCURDRIVE(), OSCURDIR, FOUND, nullptr)) {
         FAIL(area, "rarudu.exe not found in the current directory or along PATH");
-    } else if (!MAKEENV(ENVBLOCK, sizeof ENVBLOCK, OSENVIRON(), FULLNAME)) {
+    } else if (limit && !MAKEENV(ENVBLOCK, limit, OSENVIRON(), FULLNAME)) {
         FAIL(area, "environment too large for the area processor (8192 bytes or more)");
     } else {
         SPLITTAIL(MAKETAIL(TAIL, vals, 4));
-        ENVSTRINGS();
-        if (!OSEXEC(FULLNAME, ARGV, ENVP, ERRTEXT, sizeof ERRTEXT)) FAIL(area, ERRTEXT);
+        char *const *envp = limit ? ENVSTRINGS() : OSENVIRON();
+        if (!OSEXEC(FULLNAME, ARGV, envp, ERRTEXT, sizeof ERRTEXT)) FAIL(area, ERRTEXT);
     }
     printf("\n");
 }

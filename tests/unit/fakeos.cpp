@@ -11,6 +11,7 @@ namespace fake {
 
 std::map<std::string, std::string> env;
 std::vector<std::string> environ_strings;
+size_t envlimit;
 std::string pathlist;
 std::map<std::string, std::string> files;
 size_t read_chunk = 4096;
@@ -29,6 +30,7 @@ void reset()
 {
     env.clear();
     environ_strings.clear();
+    envlimit = 8192;
     pathlist.clear();
     files.clear();
     read_chunk = 4096;
@@ -51,6 +53,8 @@ const char *OSGETENV(const char *name)
     auto it = env.find(name);
     return it == env.end() ? nullptr : it->second.c_str();
 }
+
+size_t OSENVLIMIT() { return fake::envlimit; }
 
 char *const *OSENVIRON()
 {

@@ -22,6 +22,7 @@ struct Exec {
 
 extern std::map<std::string, std::string> env;      // OSGETENV
 extern std::vector<std::string> environ_strings;    // OSENVIRON
+extern size_t envlimit;                             // OSENVLIMIT; 0 passes it whole
 extern std::string pathlist;                        // OSPATHLIST, DOS form
 extern std::map<std::string, std::string> files;    // OSOPEN by exact DOS name
 extern size_t read_chunk;                           // bytes per OSREAD

@@ -237,3 +237,22 @@ TEST(Call, FailuresPrintOnlyTheNewlineAndAreCounted)
 }
 
 }  // namespace
+
+// A host without DOS's environment limit gets every string whole, however large.
+TEST(Call, HostWithoutTheLimitGetsTheEnvironmentWhole)
+{
+    fake::reset();
+    fake::curdir = "BBS";
+    fake::existing = {"C:\\BBS\\RARUDU.EXE"};
+    fake::envlimit = 0;
+    fake::environ_strings = {"BIG=" + std::string(40000, 'x'), "A=1"};
+    Area("/D", "C:\\A\\", "1", "", 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    CALLAREA(1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(fake::execs.size(), 1u);
+    EXPECT_EQ(fake::execs[0].envp, fake::environ_strings);
+    EXPECT_EQ(FAILED, 0);
+}
