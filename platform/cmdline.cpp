@@ -56,3 +56,20 @@ int SPLITCMD(const char *line, char *buf, size_t size, char **words, int max)
     if (!end()) return -1;
     return n;
 }
+
+//   "C:\Program Files\msgsweep.exe" /N   -> [ /N]
+//   msgsweep.exe /D1 /N                  -> [ /D1 /N]
+//   "C:\BBS\"/N                          -> [/N]
+//   msgsweep                             -> []
+//   "unclosed /N                         -> []
+const char *SKIPPROGRAM(const char *line)
+{
+    const char *p = line;
+    if (*p == '"') {
+        for (p++; *p && *p != '"'; p++) {
+        }
+        return *p ? p + 1 : p;
+    }
+    while (*p && *p != ' ' && *p != '\t') p++;
+    return p;
+}
