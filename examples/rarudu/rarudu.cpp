@@ -6,19 +6,21 @@
 //                       and "end" once it has waited (just before it ends)
 //   RARUDU_SLEEP=secs   wait this long (fractions allowed) before ending
 //   RARUDU_EXIT=n       end with exit status n (default 0)
-//   RARUDU_SIGNAL=n     end by signal n instead
+//   RARUDU_SIGNAL=n     end by signal n instead (on Windows: the like abnormal end)
 //   RARUDU_QUIET=1      print nothing
 //   RARUDU_TRUNCATE=f   cut file f to nothing (to change the area list under the sweep)
 //   RARUDU_COPY=f       copy this program to f; RARUDU_REMOVE=f removes f (to change
 //                       the places the sweep searches between two areas)
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
-extern char **environ;
+#include "self.h"
+
+// Appends to the record in binary mode, so that every line ends in "\n" on every host.
+static FILE *RECORD(const char *rec) { return fopen(rec, "ab"); }
 
 int main(int argc, char **argv)
 {
@@ -30,33 +32,30 @@ int main(int argc, char **argv)
         fflush(stdout);
     }
     if (const char *rec = getenv("RARUDU_RECORD")) {
-        if (FILE *f = fopen(rec, "a")) {
+        if (FILE *f = RECORD(rec)) {
             fprintf(f, "call\n");
             for (int i = 0; i < argc; i++) fprintf(f, "arg=%s\n", argv[i]);
             std::error_code ec;
-            fprintf(f, "cwd=%s\n", std::filesystem::current_path(ec).c_str());
-            fprintf(f, "exe=%s\n", std::filesystem::read_symlink("/proc/self/exe", ec).c_str());
-            for (char **e = environ; *e; e++) fprintf(f, "env=%s\n", *e);
+            fprintf(f, "cwd=%s\n", std::filesystem::current_path(ec).string().c_str());
+            fprintf(f, "exe=%s\n", SELFPATH().c_str());
+            for (char **e = ENVIRONMENT(); *e; e++) fprintf(f, "env=%s\n", *e);
             fclose(f);
         }
     }
     std::error_code ec;
     if (const char *t = getenv("RARUDU_TRUNCATE")) std::filesystem::resize_file(t, 0, ec);
     if (const char *c = getenv("RARUDU_COPY"))
-        std::filesystem::copy_file("/proc/self/exe", c, std::filesystem::copy_options::overwrite_existing, ec);
+        std::filesystem::copy_file(SELFPATH(), c, std::filesystem::copy_options::overwrite_existing, ec);
     if (const char *r = getenv("RARUDU_REMOVE")) std::filesystem::remove(r, ec);
     if (const char *s = getenv("RARUDU_SLEEP"))
         std::this_thread::sleep_for(std::chrono::duration<double>(atof(s)));
     if (const char *rec = getenv("RARUDU_RECORD")) {
-        if (FILE *f = fopen(rec, "a")) {
+        if (FILE *f = RECORD(rec)) {
             fprintf(f, "end\n");
             fclose(f);
         }
     }
-    if (const char *s = getenv("RARUDU_SIGNAL")) {
-        signal(atoi(s), SIG_DFL);
-        raise(atoi(s));
-    }
+    if (const char *s = getenv("RARUDU_SIGNAL")) ABEND(atoi(s));
     const char *code = getenv("RARUDU_EXIT");
     return code ? atoi(code) : 0;
 }
