@@ -132,6 +132,7 @@ static int INPUTEND;             // standard input has ended
 static int REPEATS;              // further presses of the key read last (console)
 static int REPEATKEY;
 static volatile LONG CHILDRUNNING;
+static volatile LONG ATPROMPT;   // a key is being read: Ctrl-C is one
 
 static void RESTORE()
 {
@@ -142,9 +143,14 @@ static void RESTORE()
 // Ctrl-C and Ctrl-Break while the area processor runs are the processor's: it shares the
 // console and gets them too. Otherwise they, a console close, logoff or shutdown end the
 // sweep as the host ends programs, after the console is put back.
+//
+// While a key is read, Windows hands Ctrl-C over as a key (processed input is off). Wine's
+// console on a terminal raises the Ctrl-C event all the same: it is taken for that key,
+// which the prompt would ignore anyway.
 static BOOL WINAPI ONCTRL(DWORD event)
 {
     if (CHILDRUNNING && (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)) return TRUE;
+    if (ATPROMPT && event == CTRL_C_EVENT) return TRUE;
     RESTORE();
     return FALSE;
 }
@@ -251,6 +257,7 @@ int OSKBHIT()
 static int READCONSOLEKEY()
 {
     SetConsoleMode(KEYIN, KEYMODE & ~(DWORD)ENABLE_PROCESSED_INPUT);
+    InterlockedExchange(&ATPROMPT, 1);
     int key = -1;
     INPUT_RECORD r;
     DWORD n;
@@ -260,6 +267,7 @@ static int READCONSOLEKEY()
         REPEATS = r.Event.KeyEvent.wRepeatCount > 1 ? r.Event.KeyEvent.wRepeatCount - 1 : 0;
         REPEATKEY = key;
     }
+    InterlockedExchange(&ATPROMPT, 0);
     SetConsoleMode(KEYIN, KEYMODE);
     return key;
 }
@@ -340,16 +348,33 @@ int OSCURDIR(int drive, char *buf, size_t size)
     return -1;
 }
 
-// The system's own text for an error, without its closing line break and full stop.
+// The system's own text for an error, without its closing line break and full stop, and
+// with "the program" where the text has a place for a name.
+//   193 -> "the program is not a valid Win32 application"
 static void SYSTEXT(DWORD code, char *buf, size_t size)
 {
+    static char text[512];
     DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, buf, (DWORD)size, nullptr);
-    while (n > 0 && (buf[n - 1] == '\r' || buf[n - 1] == '\n' || buf[n - 1] == '.' ||
-                     buf[n - 1] == ' '))
+                             nullptr, code, 0, text, (DWORD)sizeof text, nullptr);
+    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '.' ||
+                     text[n - 1] == ' '))
         n--;
-    if (n == 0) snprintf(buf, size, "error %lu", (unsigned long)code);
-    else buf[n] = 0;
+    text[n] = 0;
+    if (n == 0) {
+        snprintf(buf, size, "error %lu", (unsigned long)code);
+        return;
+    }
+    size_t k = 0;
+    for (const char *p = text; *p && k + 1 < size; p++) {
+        if (p[0] == '%' && p[1] == '1') {
+            int w = snprintf(buf + k, size - k, "the program");
+            k = w > 0 && (size_t)w < size - k ? k + (size_t)w : size - 1;
+            p++;
+        } else {
+            buf[k++] = *p;
+        }
+    }
+    buf[k] = 0;
 }
 
 // The processor's command line: its name and the text of the DOS command tail, which on

@@ -1,5 +1,5 @@
 # Help and version without side effects, the manual page, the install rules and the
-# Debian package.
+# package: Debian's on POSIX, a ZIP archive for Windows.
 . "$(dirname "$0")/lib.sh"
 
 # Help, in each spelling and anywhere on the line: usage on standard output, status 0, and
@@ -40,13 +40,43 @@ CHECKS=$((CHECKS + 1))
 groff -man -Tutf8 -ww -z "$MAN" 2>"$T/groff" || fail "manual does not render"
 [ -s "$T/groff" ] && { fail "manual renders with warnings"; cat "$T/groff"; }
 
-# cmake --install puts in the program, the manual page, the library and its header: no
-# more, and not the stand-in.
+# cmake --install puts in the program, the manual, the library and its header: no more,
+# and not the stand-in.
 cmake --install "$BUILD_DIR" --prefix "$T/root" >/dev/null || fail "install failed"
 (cd "$T/root" && find . -type f | sort) >"$T/files"
-printf '%s\n' ./bin/msgsweep ./include/msgsweep/toolkit.h ./lib/libmsgsweep-toolkit.a \
-    ./share/man/man1/msgsweep.1 | diff -u - "$T/files" || fail "installed files"
+if [ "$HOST" = posix ]; then
+    printf '%s\n' ./bin/msgsweep ./include/msgsweep/toolkit.h ./lib/libmsgsweep-toolkit.a \
+        ./share/man/man1/msgsweep.1
+else
+    printf '%s\n' ./README.md ./include/msgsweep/toolkit.h ./lib/libmsgsweep-toolkit.a \
+        ./msgsweep.exe ./msgsweep.txt
+fi | diff -u - "$T/files" || fail "installed files"
 CHECKS=$((CHECKS + 1))
+
+# For Windows: a ZIP archive of the same files, whose program works; the manual is plain
+# text with CR LF line ends.
+if [ "$HOST" = win32 ]; then
+    (cd "$T" && cpack -G ZIP --config "$BUILD_DIR/CPackConfig.cmake" -B "$T/pkg" >"$T/cpack" 2>&1) ||
+        { fail "cpack failed"; cat "$T/cpack"; }
+    zip=$(ls "$T"/pkg/msgsweep-*.zip 2>/dev/null | head -1)
+    if [ -n "$zip" ]; then
+        mkdir -p "$T/zip"
+        (cd "$T/zip" && cmake -E tar xf "$zip") || fail "ZIP archive does not unpack"
+        (cd "$T/zip"/msgsweep-* && find . -type f | sort) | diff -u "$T/files" - ||
+            fail "ZIP archive: files"
+        txt=$(ls "$T"/zip/msgsweep-*/msgsweep.txt)
+        CHECKS=$((CHECKS + 1))
+        grep -q 'EXIT STATUS' "$txt" || fail "ZIP archive: manual text has no EXIT STATUS"
+        grep -qv $'\r$' "$txt" && fail "ZIP archive: manual text has lines without CR LF"
+        MSGSWEEP=$(ls "$T"/zip/msgsweep-*/msgsweep.exe)
+        sweep -- --version
+        printf 'msgsweep %s\n' "$VERSION" | expect_out "archived version"
+    else
+        fail "no ZIP archive built"
+    fi
+    finish
+    exit
+fi
 
 # The Debian package: its fields, and the installed program working from a temporary root.
 (cd "$T" && cpack -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$T/pkg" >"$T/cpack" 2>&1) ||

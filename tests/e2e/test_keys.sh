@@ -52,7 +52,7 @@ OUT
 } | expect_out "quit with y"
 
 # Standard input closed altogether: never a key.
-(cd "$WORK" && exec env -i VORIZA="$BOARD" "$MSGSWEEP" /N <&- >"$T/out" 2>"$T/err")
+(cd "$WORK" && exec env -i VORIZA="$BOARD" ${RUNNER[@]+"${RUNNER[@]}"} "$MSGSWEEP" /N <&- >"$T/out" 2>"$T/err")
 RC=$?
 expect_rc "stdin closed" 0
 grep -q QUIT "$T/out" && fail "stdin closed: prompt shown"

@@ -17,10 +17,17 @@ expect_rc "on PATH" 0
 printf 'rarudu.exe\n/D\nC:\\MAIL\\GENERAL\\\n50\n/D30\n/RX\n' >"$T/want"
 args 1 | diff -u "$T/want" - || fail "on PATH: arguments of call 1"
 [ "$(grep -c '^end$' "$REC")" = 2 ] || fail "on PATH: two calls, each waited for"
-expect_grep "on PATH: working directory" "$REC" "cwd=$WORK"
-grep '^env=' "$REC" | grep -v '^env=[A-Z]*SAN_OPTIONS=' | head -4 | sort >"$T/env"
-printf 'env=PATH=%s\nenv=RARUDU_RECORD=%s\nenv=TZ=UTC\nenv=VORIZA=%s\n' "$T/bin1:$T/bin2" "$REC" "$BOARD" |
-    diff -u - "$T/env" || fail "on PATH: environment passed unchanged"
+expect_grep "on PATH: working directory" "$REC" "cwd=$(hostpath "$WORK")"
+if [ "$HOST" = posix ]; then
+    grep '^env=' "$REC" | grep -v '^env=[A-Z]*SAN_OPTIONS=' | head -4 | sort >"$T/env"
+    printf 'env=PATH=%s\nenv=RARUDU_RECORD=%s\nenv=TZ=UTC\nenv=VORIZA=%s\n' "$T/bin1:$T/bin2" "$REC" "$BOARD" |
+        diff -u - "$T/env" || fail "on PATH: environment passed unchanged"
+else
+    # Wine adds its own strings and puts its system directories after PATH's own.
+    for e in "RARUDU_RECORD=$REC" TZ=UTC "VORIZA=$BOARD" "PATH=$(hostpath "$T/bin1");$(hostpath "$T/bin2");"; do
+        expect_grep "on PATH: environment passed" "$REC" "env=$e"
+    done
+fi
 
 # Found in the working directory first, whatever PATH says; /R without /E: three words.
 cp "$RARUDU" "$WORK/rarudu.exe"
@@ -64,22 +71,35 @@ expect_rc "PATH unset" 2
 mkdir "$WORK/rarudu.exe"
 sweep VORIZA="$BOARD" PATH="$T/bin2" -- /D1
 expect_rc "directory shadows" 2
-expect_grep "directory shadows" "$T/err" "msgsweep: area 1: cannot run $WORK/rarudu.exe: Is a directory"
+if [ "$HOST" = posix ]; then
+    expect_grep "directory shadows" "$T/err" "msgsweep: area 1: cannot run $WORK/rarudu.exe: Is a directory"
+else
+    # Windows names the full name the search built, with the system's reason.
+    expect_grep "directory shadows" "$T/err" "msgsweep: area 1: cannot run $(hostpath "$WORK" | tr a-z A-Z)\\RARUDU.EXE: "
+fi
 rmdir "$WORK/rarudu.exe"
 
-# A file that is not executable, or not a program.
+# A file that is not executable, or not a program (Windows has no execute permission).
 printf 'not a program\n' >"$T/bin1/rarudu.exe"
-sweep VORIZA="$BOARD" PATH="$T/bin1:$T/bin2" -- /D1
-expect_rc "not executable" 2
-expect_grep "not executable" "$T/err" "cannot run $T/bin1/rarudu.exe: Permission denied"
+if [ "$HOST" = posix ]; then
+    sweep VORIZA="$BOARD" PATH="$T/bin1:$T/bin2" -- /D1
+    expect_rc "not executable" 2
+    expect_grep "not executable" "$T/err" "cannot run $T/bin1/rarudu.exe: Permission denied"
+fi
 chmod +x "$T/bin1/rarudu.exe"
 sweep VORIZA="$BOARD" PATH="$T/bin1:$T/bin2" -- /D1
 expect_rc "bad format" 2
-expect_grep "bad format" "$T/err" "cannot run $T/bin1/rarudu.exe: Exec format error"
+if [ "$HOST" = posix ]; then
+    expect_grep "bad format" "$T/err" "cannot run $T/bin1/rarudu.exe: Exec format error"
+else
+    expect_grep "bad format" "$T/err" "cannot run $(hostpath "$T/bin1" | tr a-z A-Z)\\RARUDU.EXE: "
+    grep -q '%1' "$T/err" && fail "bad format: the system's text keeps its %1"
+fi
 rm "$T/bin1/rarudu.exe"
 
-# The processor's own end is not examined: exit 1 or a signal, the sweep goes on.
-for how in RARUDU_EXIT=1 RARUDU_SIGNAL=9; do
+# The processor's own end is not examined: exit 1 or a signal, the sweep goes on. (On
+# Windows the signal is an end from outside, exit code 1; exit -1 is no crash either.)
+for how in RARUDU_EXIT=1 RARUDU_SIGNAL=9 RARUDU_EXIT=-1; do
     rm -f "$REC"
     sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" "$how" -- /D1
     expect_rc "$how" 0
@@ -87,55 +107,86 @@ for how in RARUDU_EXIT=1 RARUDU_SIGNAL=9; do
     expect_grep "$how" "$T/out" "    2:  Sales"
 done
 
+# On Windows a processor that crashed leaves its area unprocessed: status 2 and the
+# exception on standard error; the sweep goes on.
+if [ "$HOST" = win32 ]; then
+    rm -f "$REC"
+    sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" RARUDU_SIGNAL=11 -- /D1
+    expect_rc "crash" 2
+    [ "$(grep -c '^call$' "$REC")" = 2 ] || fail "crash: both areas called"
+    expect_grep "crash" "$T/err" "ended by exception 0xC0000005 (access violation)"
+    expect_grep "crash" "$T/err" "msgsweep: 2 of 2 area processor calls failed"
+    sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_SIGNAL=2 -- /D1
+    expect_rc "ended by Ctrl-C: no crash" 0
+fi
+
 # The environment block limit: the strings, a zero byte, the word 1 and the full name
 # must stay below 8192 bytes. envsize BIGLEN: the block's size with BIG of that length.
+# Windows has no such limit: the environment passes whole.
 cp "$RARUDU" "$WORK/rarudu.exe"
-full="C:$(printf '%s' "$WORK" | tr / '\\' | tr a-z A-Z)\\RARUDU.EXE"
-fixed=$(( ${#BOARD} + 8 + 7 + 5 + 3 + ${#full} + 1 ))  # VORIZA=..\0 TZ=UTC\0 BIG=\0, 0 1 0, name
-for s in ${SANENV[@]+"${SANENV[@]}"}; do fixed=$(( fixed + ${#s} + 1 )); done
-for total in 8191 8192; do
-    big=$(head -c $(( total - fixed )) /dev/zero | tr '\0' x)
-    sweep VORIZA="$BOARD" BIG="$big" -- /D1
-    if [ "$total" = 8191 ]; then
-        expect_rc "environment of 8191 bytes" 0
-    else
-        expect_rc "environment of 8192 bytes" 2
-        expect_grep "environment of 8192 bytes" "$T/err" "msgsweep: area 1: environment too large"
-    fi
-done
+if [ "$HOST" = posix ]; then
+    full="C:$(printf '%s' "$WORK" | tr / '\\' | tr a-z A-Z)\\RARUDU.EXE"
+    fixed=$(( ${#BOARD} + 8 + 7 + 5 + 3 + ${#full} + 1 ))  # VORIZA=..\0 TZ=UTC\0 BIG=\0, 0 1 0, name
+    for s in ${SANENV[@]+"${SANENV[@]}"}; do fixed=$(( fixed + ${#s} + 1 )); done
+    for total in 8191 8192; do
+        big=$(head -c $(( total - fixed )) /dev/zero | tr '\0' x)
+        sweep VORIZA="$BOARD" BIG="$big" -- /D1
+        if [ "$total" = 8191 ]; then
+            expect_rc "environment of 8191 bytes" 0
+        else
+            expect_rc "environment of 8192 bytes" 2
+            expect_grep "environment of 8192 bytes" "$T/err" "msgsweep: area 1: environment too large"
+        fi
+    done
+else
+    rm -f "$REC"
+    big=$(head -c 30000 /dev/zero | tr '\0' x)
+    sweep VORIZA="$BOARD" BIG="$big" RARUDU_RECORD="$REC" -- /D1
+    expect_rc "environment of 30000 bytes" 0
+    expect_grep "environment of 30000 bytes" "$REC" "env=BIG=$big"
+fi
 rm "$WORK/rarudu.exe"
 
 # Between two areas the places are searched anew: a program that appears in an earlier
 # place (here in another letter case) is run from there, and one that goes away is missed.
+# (Windows compares names without regard to case, and a running program's file cannot be
+# deleted there: the stand-in cannot remove itself, so those two cases are POSIX's alone.)
 mkdir -p "$T/bin0"
 rm -f "$REC"
 sweep VORIZA="$BOARD" PATH="$T/bin0:$T/bin2" RARUDU_RECORD="$REC" RARUDU_COPY="$T/bin0/Rarudu.Exe" -- /D1
 expect_rc "appears between areas" 0
-printf 'exe=%s\nexe=%s\n' "$T/bin2/rarudu.exe" "$T/bin0/Rarudu.Exe" | diff -u - <(grep '^exe=' "$REC") ||
+printf 'exe=%s\nexe=%s\n' "$(hostpath "$T/bin2/rarudu.exe")" "$(hostpath "$T/bin0/Rarudu.Exe")" |
+    namecase | diff -u - <(grep '^exe=' "$REC" | namecase) ||
     fail "appears between areas: second area not run from the new place"
-rm -f "$REC"
-sweep VORIZA="$BOARD" PATH="$T/bin0:$T/bin2" RARUDU_RECORD="$REC" RARUDU_REMOVE="$T/bin0/Rarudu.Exe" -- /D1
-expect_rc "goes away between areas" 0
-printf 'exe=%s\nexe=%s\n' "$T/bin0/Rarudu.Exe" "$T/bin2/rarudu.exe" | diff -u - <(grep '^exe=' "$REC") ||
-    fail "goes away between areas: second area not run from the remaining place"
-rm -f "$REC"
-sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" RARUDU_REMOVE="$T/bin2/rarudu.exe" -- /D1
-expect_rc "last one goes away" 2
-expect_grep "last one goes away" "$T/err" "msgsweep: area 2: rarudu.exe not found"
-cp "$RARUDU" "$T/bin2/rarudu.exe"
+if [ "$HOST" = posix ]; then
+    rm -f "$REC"
+    sweep VORIZA="$BOARD" PATH="$T/bin0:$T/bin2" RARUDU_RECORD="$REC" RARUDU_REMOVE="$T/bin0/Rarudu.Exe" -- /D1
+    expect_rc "goes away between areas" 0
+    printf 'exe=%s\nexe=%s\n' "$T/bin0/Rarudu.Exe" "$T/bin2/rarudu.exe" | diff -u - <(grep '^exe=' "$REC") ||
+        fail "goes away between areas: second area not run from the remaining place"
+    rm -f "$REC"
+    sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" RARUDU_REMOVE="$T/bin2/rarudu.exe" -- /D1
+    expect_rc "last one goes away" 2
+    expect_grep "last one goes away" "$T/err" "msgsweep: area 2: rarudu.exe not found"
+    cp "$RARUDU" "$T/bin2/rarudu.exe"
+fi
 
 # Ctrl-C for the process group while the processor runs ends the processor only; the
 # sweep goes on with the next area.
-rm -f "$REC"
-(cd "$WORK" && exec setsid env -i VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" \
-    RARUDU_SLEEP=3 "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
-pid=$!
-for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
-kill -INT -- "-$pid"
-wait "$pid"
-RC=$?
-expect_rc "SIGINT during a call" 0
-[ "$(grep -c '^call$' "$REC")" = 2 ] || fail "SIGINT during a call: second area not called"
-[ "$(grep -c '^end$' "$REC")" = 1 ] || fail "SIGINT during a call: first call not ended by it"
+# (POSIX only: Windows has no signals. Wine turns SIGINT into the console's Ctrl-C event,
+# but not reliably enough for a test; on Windows this is checked by hand.)
+if [ "$HOST" = posix ]; then
+    rm -f "$REC"
+    (cd "$WORK" && exec setsid env -i VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" \
+        RARUDU_SLEEP=3 "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
+    pid=$!
+    for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
+    kill -INT -- "-$pid"
+    wait "$pid"
+    RC=$?
+    expect_rc "SIGINT during a call" 0
+    [ "$(grep -c '^call$' "$REC")" = 2 ] || fail "SIGINT during a call: second area not called"
+    [ "$(grep -c '^end$' "$REC")" = 1 ] || fail "SIGINT during a call: first call not ended by it"
+fi
 
 finish

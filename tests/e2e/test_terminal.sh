@@ -3,6 +3,9 @@
 . "$(dirname "$0")/lib.sh"
 
 command -v tmux >/dev/null || { echo "tmux is needed for this test"; exit 1; }
+# Wine's console on a terminal takes no key from it while no read waits, so a key typed
+# during a call never reaches the key check: on Windows this is checked by hand.
+if [ "$HOST" = win32 ]; then echo "skipped: keys typed ahead do not reach Wine's console"; exit 77; fi
 board '1 C:\A First' '2 C:\B Second' '3 C:\C Third'
 mkdir -p "$T/bin"
 cp "$RARUDU" "$T/bin/rarudu.exe"
@@ -29,7 +32,7 @@ start() {
     cat >"$T/run.sh" <<RUN
 stty -a > "$T/before"
 cd "$WORK"
-env -i TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=$1 RARUDU_QUIET=1 "$MSGSWEEP" /D1 ${bg:+</dev/tty &}
+env -i TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=$1 RARUDU_QUIET=1 ${RUNNER[*]} "$MSGSWEEP" /D1 ${bg:+</dev/tty &}
 ${bg:+echo \$! > "$T/pid"; wait \$!}
 echo "status=\$?"
 stty -a > "$T/after"
