@@ -17,6 +17,7 @@
 #include <ctime>
 
 #include "dosname.h"
+#include "dostime.h"
 #include "platform.h"
 #include "watch.h"
 
@@ -70,13 +71,7 @@ void OSLOCAL(int64_t now, OSDATE *d, OSTIME *t)
     time_t s = (time_t)now;
     struct tm tm;
     if (!localtime_r(&s, &tm)) memset(&tm, 0, sizeof tm);
-    d->year = tm.tm_year + 1900;
-    d->month = tm.tm_mon + 1;
-    d->day = tm.tm_mday;
-    t->hour = tm.tm_hour;
-    t->minute = tm.tm_min;
-    t->seconds = tm.tm_sec;
-    t->hundredths = 0;
+    DOSTIME(tm, d, t);
 }
 
 // ---- Files -------------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "dostime.h"
 #include "platform.h"
+#include "win32/host.h"
 
 // ---- Environment -------------------------------------------------------------------------
 
@@ -40,13 +42,7 @@ void OSLOCAL(int64_t now, OSDATE *d, OSTIME *t)
     time_t s = (time_t)now;
     struct tm tm;
     if (localtime_s(&tm, &s) != 0) memset(&tm, 0, sizeof tm);
-    d->year = tm.tm_year + 1900;
-    d->month = tm.tm_mon + 1;
-    d->day = tm.tm_mday;
-    t->hour = tm.tm_hour;
-    t->minute = tm.tm_min;
-    t->seconds = tm.tm_sec;
-    t->hundredths = 0;
+    DOSTIME(tm, d, t);
 }
 
 // ---- Files -------------------------------------------------------------------------------
@@ -300,6 +296,8 @@ void OSEXIT(int status)
 }
 
 // ---- Program execution -------------------------------------------------------------------
+
+const char *OSCOMMANDLINE() { return GetCommandLineA(); }
 
 // The working directory as the system has it, e.g. C:\BBS; 0 when it does not fit.
 static int WORKDIR(char *buf, size_t size)

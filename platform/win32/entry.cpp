@@ -1,12 +1,12 @@
 // The program's entry point on Windows: the raw command line, less the program's name,
 // divided into words by the project's own rules and handed to the sweep driver. The C
-// runtime's own argument list is not used.
-#include "win.h"
-
+// runtime's own argument list is not used. No Windows header here: the sweep's names
+// (such as OUT) are macros there.
 #include <cstdio>
 
 #include "cmdline.h"
 #include "sweep.h"
+#include "win32/host.h"
 
 // A Windows command line holds at most 32767 characters: every word with its terminator,
 // and a word for every two characters, fit.
@@ -21,7 +21,7 @@ static char PROGRAM[] = "msgsweep";
 int main()
 {
     WORDS[0] = PROGRAM;
-    int n = SPLITCMD(SKIPPROGRAM(GetCommandLineA()), WORDBUF, sizeof WORDBUF, WORDS + 1,
+    int n = SPLITCMD(SKIPPROGRAM(OSCOMMANDLINE()), WORDBUF, sizeof WORDBUF, WORDS + 1,
                      MAXWORDS);
     if (n < 0) {
         fputs("msgsweep: the command line is too long\n", stderr);
