@@ -32,7 +32,7 @@ start() {
     cat >"$T/run.sh" <<RUN
 stty -a > "$T/before"
 cd "$WORK"
-env -i TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=$1 RARUDU_QUIET=1 ${RUNNER[*]} "$MSGSWEEP" /D1 ${bg:+</dev/tty &}
+env -i TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=$1 RARUDU_QUIET=1 "$MSGSWEEP" /D1 ${bg:+</dev/tty &}
 ${bg:+echo \$! > "$T/pid"; wait \$!}
 echo "status=\$?"
 stty -a > "$T/after"
