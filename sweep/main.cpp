@@ -235,6 +235,9 @@ static void ASKED(int argc, char **argv)
         else
             WARN("area %ld has no directory; skipped", num - 1);
         if (OSKBHIT() && QUITPROMPT()) break;
+        // The terminal has hung up (SIGHUP ignored): nobody is there to answer, and the
+        // end of its input is no "quit". No further area is started.
+        if (OSHUNGUP()) break;
     }
     TXTCLOSE(&STREAM);
 
@@ -243,5 +246,10 @@ static void ASKED(int argc, char **argv)
     if (STREAM.error)
         WARN("the area list file could not be read to its end; "
              "areas after area %ld were not swept", num - 1);
+    // A hung-up terminal ends the run as SIGHUP would have: status 128 + 1.
+    if (OSHUNGUP()) {
+        WARN("the terminal hung up; areas after area %ld were not swept", num - 1);
+        OSEXIT(129);
+    }
     OSEXIT(STREAM.error ? 3 : FAILED ? 2 : 0);
 }

@@ -16,6 +16,7 @@ std::map<std::string, std::string> files;
 size_t read_chunk = 4096;
 long fail_read_after = -1;
 std::deque<int> keys;
+bool hungup;
 std::string curdir;
 std::set<std::string> existing;
 std::vector<Exec> execs;
@@ -34,6 +35,7 @@ void reset()
     read_chunk = 4096;
     fail_read_after = -1;
     keys.clear();
+    hungup = false;
     curdir.clear();
     existing.clear();
     execs.clear();
@@ -102,15 +104,22 @@ int OSFINDFIRST(const char *dosname) { return existing.count(dosname) ? -1 : 0; 
 
 void OSCONINIT() {}
 
-int OSKBHIT() { return !keys.empty() && keys.front() >= 0 ? -1 : 0; }
+int OSKBHIT()
+{
+    if (!keys.empty() && keys.front() == HANGUP) hungup = true;
+    return !keys.empty() && keys.front() >= 0 ? -1 : 0;
+}
 
 int OSGETKEY()
 {
     if (keys.empty()) return -1;
     int c = keys.front();
+    if (c == HANGUP) hungup = true;
     if (c >= 0) keys.pop_front();
-    return c;
+    return c < 0 ? -1 : c;
 }
+
+int OSHUNGUP() { return hungup ? -1 : 0; }
 
 void OSEXIT(int status)
 {
