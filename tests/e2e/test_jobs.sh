@@ -1,34 +1,17 @@
 # Job control at an interactive shell on a real terminal (a tmux pane): Ctrl-Z and fg
 # during a call and at the prompt, SIGSTOP, and a sweep started in the background.
 . "$(dirname "$0")/lib.sh"
-
-command -v tmux >/dev/null || { echo "tmux is needed for this test"; exit 1; }
+. "$(dirname "$0")/tmux.sh"
 board '1 C:\A First' '2 C:\B Second' '3 C:\C Third'
 mkdir -p "$T/bin"
 cp "$RARUDU" "$T/bin/rarudu.exe"
-SOCK=$T/tmux.sock
-tm() { tmux -S "$SOCK" "$@"; }
-pane() { tm capture-pane -p -J -t jobs -S -100; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$T"' EXIT
 
-# wait_for TEXT: until the pane shows TEXT (at most 10 seconds).
-wait_for() {
-    for _ in $(seq 200); do pane | grep -qF -- "$1" && return 0; sleep 0.05; done
-    fail "pane never showed '$1'"
-    pane
-    return 1
-}
-
-# shell SHELL...: a new pane running an interactive shell with job control; TTY is its
-# terminal.
+# shell SHELL...: a new pane running an interactive shell with job control.
 shell() {
-    tm kill-server 2>/dev/null
-    tm -f /dev/null new-session -d -s jobs -x 150 -y 50 \
-        "env -i TERM=dumb PS1='$ ' PATH=/usr/bin:/bin $*"
-    TTY=$(tm display -p -t jobs '#{pane_tty}')
+    new_pane "env -i TERM=dumb PS1='$ ' PATH=/usr/bin:/bin $*"
     wait_for '$ '
 }
-say() { tm send-keys -t jobs -l "$1"; tm send-keys -t jobs Enter; }
+say() { tm send-keys -t sweep -l "$1"; tm send-keys -t sweep Enter; }
 
 # The command line of a live sweep, each area processed for $1 seconds.
 cat >"$T/sweep.sh" <<RUN
@@ -66,7 +49,7 @@ shell bash --norc --noprofile -i
 before=$(mode)
 say "bash $T/sweep.sh 1"
 wait_state rarudu.exe S
-tm send-keys -t jobs C-z
+tm send-keys -t sweep C-z
 wait_for "Stopped"
 wait_state msgsweep T
 wait_state rarudu.exe T
@@ -82,7 +65,7 @@ CHECKS=$((CHECKS + 1))
 shell bash --norc --noprofile -i
 say "bash $T/script.sh 1"
 wait_state rarudu.exe S
-tm send-keys -t jobs C-z
+tm send-keys -t sweep C-z
 wait_state msgsweep T
 wait_state rarudu.exe T
 say fg
@@ -95,25 +78,25 @@ grep -qx "status=0" "$T/status" 2>/dev/null || fail "script with Ctrl-Z: $(cat "
 shell bash --norc --noprofile -i
 say "bash $T/sweep.sh 1"
 wait_state rarudu.exe S
-tm send-keys -t jobs x
+tm send-keys -t sweep x
 wait_for "Do you wish to QUIT now [y/n]?"
 pid=$(ps -o pid=,comm= -t "$TTY" | awk '$2 == "msgsweep" { print $1 }')
 kill -STOP "$pid"
 wait_for "Stopped"
 say fg
 wait_state msgsweep S
-tm send-keys -t jobs n
+tm send-keys -t sweep n
 wait_for "    2:  Second"
 CHECKS=$((CHECKS + 1))
 pane | grep -qx "N" || fail "n after fg not taken as the answer"
 # Ctrl-Z typed at the prompt is only a key.
-tm send-keys -t jobs x
+tm send-keys -t sweep x
 for _ in $(seq 100); do [ "$(pane | grep -cF 'QUIT now')" = 2 ] && break; sleep 0.05; done
-tm send-keys -t jobs C-z
+tm send-keys -t sweep C-z
 sleep 0.3
 CHECKS=$((CHECKS + 1))
 [ "$(state msgsweep)" = S ] || fail "Ctrl-Z at the prompt stopped the sweep"
-tm send-keys -t jobs y
+tm send-keys -t sweep y
 wait_for "Do you wish to QUIT now [y/n]? Y"
 done_sweep
 say 'echo status=$?'
@@ -138,7 +121,7 @@ say "bash $T/sweep.sh 1 &"
 wait_state rarudu.exe S
 say fg
 sleep 0.3
-tm send-keys -t jobs y
+tm send-keys -t sweep y
 wait_for "Do you wish to QUIT now [y/n]? Y"
 done_sweep
 CHECKS=$((CHECKS + 1))
@@ -151,7 +134,7 @@ shell dash -i
 own=$(mode)
 say "bash $T/sweep.sh 1"
 wait_state rarudu.exe S
-tm send-keys -t jobs x
+tm send-keys -t sweep x
 wait_for "Do you wish to QUIT now [y/n]?"
 asking=$(mode)
 pid=$(ps -o pid=,comm= -t "$TTY" | awk '$2 == "msgsweep" { print $1 }')
@@ -164,7 +147,7 @@ wait_state msgsweep S
 for _ in $(seq 100); do [ "$(mode)" = "$asking" ] && break; sleep 0.05; done
 CHECKS=$((CHECKS + 1))
 [ "$(mode)" = "$asking" ] || fail "mode after fg: $(mode), at the prompt $asking"
-tm send-keys -t jobs n
+tm send-keys -t sweep n
 wait_for "    2:  Second"
 CHECKS=$((CHECKS + 1))
 pane | grep -qx "N" || fail "n after fg not taken as the answer"

@@ -2,30 +2,16 @@
 # quit prompt, Ctrl-C at the prompt is only a key, the terminal's mode is put back however
 # the sweep ends, and a terminal that hangs up is no answer.
 . "$(dirname "$0")/lib.sh"
-
-command -v tmux >/dev/null || { echo "tmux is needed for this test"; exit 1; }
+. "$(dirname "$0")/tmux.sh"
 board '1 C:\A First' '2 C:\B Second' '3 C:\C Third'
 mkdir -p "$T/bin"
 cp "$RARUDU" "$T/bin/rarudu.exe"
-SOCK=$T/tmux.sock
-tm() { tmux -S "$SOCK" "$@"; }
-pane() { tm capture-pane -p -t sweep; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$T"' EXIT
-
-# wait_for TEXT: until the pane shows TEXT (at most 10 seconds).
-wait_for() {
-    for _ in $(seq 200); do pane | grep -qF -- "$1" && return 0; sleep 0.05; done
-    fail "pane never showed '$1'"
-    pane
-    return 1
-}
 
 # start SECONDS [&]: a live sweep in a new pane, each area processed for SECONDS; with &
 # it runs as a background job reading the terminal, its process id in $T/pid. The pane
 # shows "status=N" and "finished" at the end, and the terminal's mode is kept before and
 # after in $T/before and $T/after.
 start() {
-    tm kill-server 2>/dev/null
     local bg=${2:-}
     cat >"$T/run.sh" <<RUN
 stty -a > "$T/before"
@@ -38,7 +24,7 @@ stty -a > "$T/after"
 echo finished
 exec sleep 60
 RUN
-    tm -f /dev/null new-session -d -s sweep -x 100 -y 50 "bash $T/run.sh"
+    new_pane "bash $T/run.sh"
 }
 
 restored() {
@@ -96,7 +82,6 @@ done
 # the area under way (during its call, or at the prompt) with status 129 and a line on
 # standard error, and starts no further area.
 hangup() {
-    tm kill-server 2>/dev/null
     rm -f "$T/status"
     cat >"$T/run.sh" <<RUN
 trap '' HUP
@@ -104,7 +89,7 @@ cd "$WORK"
 env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=1 RARUDU_QUIET=1 "$MSGSWEEP" /D1 >"$T/out" 2>"$T/err"
 echo \$? >"$T/status"
 RUN
-    tm -f /dev/null new-session -d -s sweep -x 100 -y 50 "bash $T/run.sh"
+    new_pane "bash $T/run.sh"
     for _ in $(seq 100); do grep -qF "    1:  First" "$T/out" 2>/dev/null && break; sleep 0.05; done
 }
 hung_up() {
