@@ -15,7 +15,8 @@ say() { tm send-keys -t sweep -l "$1"; tm send-keys -t sweep Enter; }
 
 # The command line of a live sweep, each area processed for $1 seconds.
 cat >"$T/sweep.sh" <<RUN
-cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=\$1 RARUDU_QUIET=1 "$MSGSWEEP" /D1
+cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=\$1 RARUDU_QUIET=1 \\
+    "$MSGSWEEP" /D1
 RUN
 # The same inside a script that records the sweep's status.
 cat >"$T/script.sh" <<RUN
@@ -25,7 +26,9 @@ RUN
 
 # state NAME: the process states (ps STAT, first letter) of the processes called NAME on
 # the pane's terminal.
-state() { ps -o stat=,comm= -t "$TTY" | awk -v n="$1" '$2 == n { printf "%s", substr($1, 1, 1) }'; }
+state() {
+    ps -o stat=,comm= -t "$TTY" | awk -v n="$1" '$2 == n { printf "%s", substr($1, 1, 1) }'
+}
 # mode: the pane terminal's echo, canonical and signal-key flags, read from outside.
 mode() { stty -a -F "$TTY" | tr ' ' '\n' | grep -xE -- '-?(echo|icanon|isig)' | tr '\n' ' '; }
 
@@ -71,7 +74,8 @@ wait_state rarudu.exe T
 say fg
 done_sweep
 CHECKS=$((CHECKS + 1))
-grep -qx "status=0" "$T/status" 2>/dev/null || fail "script with Ctrl-Z: $(cat "$T/status" 2>&1)"
+grep -qx "status=0" "$T/status" 2>/dev/null ||
+    fail "script with Ctrl-Z: $(cat "$T/status" 2>&1)"
 
 # SIGSTOP while the prompt waits, then fg: the shell has put its own mode back meanwhile,
 # and the sweep takes the keyboard again, so a single n (no Enter) answers.

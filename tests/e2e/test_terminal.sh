@@ -86,7 +86,8 @@ hangup() {
     cat >"$T/run.sh" <<RUN
 trap '' HUP
 cd "$WORK"
-env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=1 RARUDU_QUIET=1 "$MSGSWEEP" /D1 >"$T/out" 2>"$T/err"
+env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=1 RARUDU_QUIET=1 "$MSGSWEEP" /D1 \\
+    >"$T/out" 2>"$T/err"
 echo \$? >"$T/status"
 RUN
     new_pane "bash $T/run.sh"
@@ -95,7 +96,9 @@ RUN
 hung_up() {
     for _ in $(seq 200); do [ -s "$T/status" ] && break; sleep 0.05; done
     CHECKS=$((CHECKS + 1))
-    [ "$(cat "$T/status" 2>/dev/null)" = 129 ] || fail "hangup $1: status $(cat "$T/status" 2>&1)"
+    local rc
+    rc=$(cat "$T/status" 2>&1)
+    [ "$rc" = 129 ] || fail "hangup $1: status $rc"
     grep -qF "    2:  Second" "$T/out" && fail "hangup $1: went on with area 2"
     expect_err "hangup $1" <<<"msgsweep: the terminal hung up; areas after area 1 were not swept"
 }

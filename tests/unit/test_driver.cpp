@@ -39,7 +39,8 @@ End Sweep(std::vector<int> keys)
 
 TEST(Driver, HungUpTerminalStopsAfterTheCurrentAreaWithStatus129)
 {
-    const std::string hungup = "msgsweep: the terminal hung up; areas after area 1 were not swept\n";
+    const std::string hungup =
+        "msgsweep: the terminal hung up; areas after area 1 were not swept\n";
     const struct {
         std::vector<int> keys;
         int status;
