@@ -19,7 +19,9 @@ short NUMBA;
 short EXPDAYS;
 
 char VORIZA[OSPATHSIZE];
+size_t BASEHOST;
 char DUZOVE[OSPATHSIZE];
+char LISTNAME[OSPATHSIZE];
 char ARG[OSPATHSIZE];
 
 static TEXTIN STREAM;
@@ -52,12 +54,23 @@ short NUMBER(const char *s)
     return (short)(v >= 0x8000u ? (int)v - 0x10000 : (int)v);
 }
 
-// Copies s and appends a backslash unless it already ends in one.
+// A name with a drive letter or a backslash is written in DOS form; any other came from
+// the host as it spells its own names.
+//   "/srv/bbs" -> yes    "board" -> yes    "C:\BBS" -> no    "C:" -> no    "\BBS" -> no
+int HOSTFORM(const char *s, size_t n)
+{
+    if (n >= 2 && s[1] == ':') return 0;
+    return memchr(s, '\\', n) ? 0 : -1;
+}
+
+// Copies s and appends a backslash unless it already ends in one. A value in host form is
+// looked for in its own spelling (BASEHOST is its length).
 //   unset or "" -> "\"    "C:" -> "C:\"    "C:\BOARD" -> "C:\BOARD\"    "/srv/" -> "/srv/\"
 int BASEDIR(const char *value)
 {
     if (!value) value = "";
     size_t n = strlen(value);
+    BASEHOST = n > 0 && HOSTFORM(value, n) ? n : 0;
     size_t need = n + (n == 0 || value[n - 1] != '\\');
     if (need >= sizeof VORIZA) return 0;
     memcpy(VORIZA, value, n);
@@ -126,6 +139,7 @@ int LISTPATH()
         return 0;
     }
     memcpy(DUZOVE + k, name, n + 1);
+    memcpy(LISTNAME, DUZOVE, k + n + 1);
     for (char *p = DUZOVE; *p; p++)
         *p = (char)UPPER((unsigned char)*p);
     return -1;
@@ -190,6 +204,23 @@ static void ASKED(int argc, char **argv)
     }
 }
 
+// A live run holds the lock on the board's base directory for its whole run, so that a
+// second live run of the same board cannot put a second area processor on the same
+// message base. Where the file system cannot lock, the run goes on unguarded.
+static void LOCKBOARD()
+{
+    static char why[OSPATHSIZE + 128];
+    int r = OSLOCK(VORIZA, BASEHOST, why, sizeof why);
+    if (r == 0) {
+        WARN("another live sweep of this board is running (it holds the lock on the "
+             "base directory); not started");
+        OSEXIT(4);
+    }
+    if (r > 0)
+        WARN("the board's base directory cannot be locked (%s); "
+             "another live sweep of this board would not be kept out", why);
+}
+
 [[noreturn]] void MAIN(int argc, char **argv)
 {
     ASKED(argc, argv);
@@ -210,10 +241,11 @@ static void ASKED(int argc, char **argv)
     if (!OPTIONS() || !LISTPATH()) OSEXIT(1);
     printf("Using: %s\n\n", DUZOVE);
 
-    if (!TXTOPEN(&STREAM, DUZOVE)) {
+    if (!TXTOPEN(&STREAM, LISTNAME, BASEHOST)) {
         printf("Directory List File: [%s] does not exist\n", DUZOVE);
         OSEXIT(1);
     }
+    if (!TESTONLY) LOCKBOARD();
 
     long num = 1;
     long warned = 0;
@@ -234,13 +266,19 @@ static void ASKED(int argc, char **argv)
             CALLAREA(num - 1);
         else
             WARN("area %ld has no directory; skipped", num - 1);
+        // A list rewritten under the sweep (by the area processor, or an editor) would be
+        // read on from the old offset in the new text.
+        if (!TXTSAME(&STREAM)) break;
         if (OSKBHIT() && QUITPROMPT()) break;
     }
     TXTCLOSE(&STREAM);
 
     if (TESTONLY) printf("\nTHIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED\n");
     if (FAILED) WARN("%ld of %ld area processor calls failed", FAILED, CALLS);
-    if (STREAM.error)
+    if (STREAM.changed)
+        WARN("the area list file changed while it was read; "
+             "areas after area %ld were not swept", num - 1);
+    else if (STREAM.error)
         WARN("the area list file could not be read to its end; "
              "areas after area %ld were not swept", num - 1);
     OSEXIT(STREAM.error ? 3 : FAILED ? 2 : 0);

@@ -17,7 +17,7 @@ std::vector<std::string> Pieces(const std::string &data, size_t chunk = 4096)
     fake::files["F"] = data;
     fake::read_chunk = chunk;
     TEXTIN f;
-    EXPECT_TRUE(TXTOPEN(&f, "F"));
+    EXPECT_TRUE(TXTOPEN(&f, "F", 0));
     std::vector<std::string> out;
     char buf[LINESIZE];
     while (TXTLINE(&f, buf, sizeof buf)) out.emplace_back(buf);
@@ -51,7 +51,7 @@ TEST(TextRead, PiecesKnowTheirLineAndWhetherTheyContinueIt)
     fake::reset();
     fake::files["F"] = std::string(79, 'a') + "\n" + std::string(100, 'b') + "\nc\n" + std::string(160, 'd');
     TEXTIN f;
-    ASSERT_TRUE(TXTOPEN(&f, "F"));
+    ASSERT_TRUE(TXTOPEN(&f, "F", 0));
     char buf[LINESIZE];
     std::vector<std::pair<long, int>> got;
     while (TXTLINE(&f, buf, sizeof buf)) got.push_back({f.line, f.cont});
@@ -68,7 +68,7 @@ TEST(TextRead, ReadErrorEndsFileAndDropsCutPiece)
     fake::read_chunk = 1;
     fake::fail_read_after = 6;
     TEXTIN f;
-    ASSERT_TRUE(TXTOPEN(&f, "F"));
+    ASSERT_TRUE(TXTOPEN(&f, "F", 0));
     char buf[LINESIZE];
     ASSERT_TRUE(TXTLINE(&f, buf, sizeof buf));
     EXPECT_STREQ(buf, "one\n");
@@ -78,11 +78,30 @@ TEST(TextRead, ReadErrorEndsFileAndDropsCutPiece)
     EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
 }
 
+// A file that changed under the reader ends where the change was seen: the lines still in
+// the buffer came from the old text and are not handed out.
+TEST(TextRead, ChangeEndsTheFileBufferIncluded)
+{
+    fake::reset();
+    fake::files["F"] = "one\ntwo\nthree\n";
+    TEXTIN f;
+    ASSERT_TRUE(TXTOPEN(&f, "F", 0));
+    char buf[LINESIZE];
+    ASSERT_TRUE(TXTLINE(&f, buf, sizeof buf));
+    EXPECT_TRUE(TXTSAME(&f));  // nothing changed yet
+    fake::changed_after = 0;
+    EXPECT_FALSE(TXTSAME(&f));
+    EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
+    EXPECT_TRUE(f.error);
+    EXPECT_TRUE(f.changed);
+    EXPECT_FALSE(TXTSAME(&f));
+}
+
 TEST(TextRead, MissingFileDoesNotOpen)
 {
     fake::reset();
     TEXTIN f;
-    EXPECT_FALSE(TXTOPEN(&f, "NOPE"));
+    EXPECT_FALSE(TXTOPEN(&f, "NOPE", 0));
 }
 
 struct Expect {
