@@ -117,11 +117,13 @@ static const DOSDIR HOSTDIR = {HOSTEXISTS, HOSTLIST, nullptr};
 // 64-bit FNV-1a hash of them takes eight bytes, and re-reading the same stretch and hashing
 // it again answers the question. The re-read is made only when the file shows a sign of a
 // write: its size or its change or modification time differs from when it was last found
-// unchanged. A time stamp taken within the clock's granularity of a write cannot show a
-// second write in the same tick, so a file written in the last STAMPSLACK seconds is
-// re-read at every look until its stamp has settled.
+// unchanged. A second write within the same tick of the file times as the first leaves
+// them as they were, so a stamp is trusted only once the clock, read before the stamp was
+// taken, had passed that tick: a tick of the kernel's coarse clock on a file system with
+// fine times, STAMPSLACK seconds on one that keeps whole seconds.
 constexpr int READSLOTS = 8;
 constexpr long STAMPSLACK = 2;
+constexpr long FINESLACK = 20000000;  // nanoseconds: a few ticks of the coarse clock
 constexpr uint64_t FNVBASIS = 14695981039346656037ull;
 constexpr uint64_t FNVPRIME = 1099511628211ull;
 
@@ -158,14 +160,26 @@ static int SAMESTAMP(const struct stat *a, const struct stat *b)
            a->st_ctim.tv_nsec == b->st_ctim.tv_nsec;
 }
 
-// Takes st as the file's stamp; it is trusted once both its times lie well in the past.
-static void STAMP(READLOG *r, const struct stat *st)
+static struct timespec CLOCK()
 {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+// Has the clock passed the tick of time stamp t (by the slack of its file system)?
+static int PASSED(const struct timespec &now, const struct timespec &t)
+{
+    if (t.tv_nsec == 0) return now.tv_sec > t.tv_sec + STAMPSLACK;
+    long long ns = (long long)(now.tv_sec - t.tv_sec) * 1000000000LL + (now.tv_nsec - t.tv_nsec);
+    return ns > FINESLACK;
+}
+
+// Takes st as the file's stamp, with the clock as it was read before st was taken.
+static void STAMP(READLOG *r, const struct stat *st, const struct timespec &before)
+{
     r->stamp = *st;
-    r->settled = st->st_mtim.tv_sec + STAMPSLACK < now.tv_sec &&
-                 st->st_ctim.tv_sec + STAMPSLACK < now.tv_sec;
+    r->settled = PASSED(before, st->st_mtim) && PASSED(before, st->st_ctim);
 }
 
 int OSOPEN(const char *dosname, size_t hostlen)
@@ -178,6 +192,7 @@ int OSOPEN(const char *dosname, size_t hostlen)
     if (!r) return -1;
     int h = open(host, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (h < 0) return -1;
+    struct timespec before = CLOCK();
     struct stat st;
     if (fstat(h, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(h);
@@ -189,7 +204,7 @@ int OSOPEN(const char *dosname, size_t hostlen)
     r->sized = st.st_size > 0;
     r->hash = FNVBASIS;
     r->count = 0;
-    STAMP(r, &st);
+    STAMP(r, &st, before);
     return h;
 }
 
@@ -223,6 +238,7 @@ int OSCHANGED(int h)
 {
     READLOG *log = LOGOF(h);
     if (!log || !log->sized) return 0;
+    struct timespec before = CLOCK();
     struct stat st;
     if (fstat(h, &st) != 0) return -1;
     if (log->settled && SAMESTAMP(&st, &log->stamp)) return 0;
@@ -239,7 +255,7 @@ int OSCHANGED(int h)
         at += r;
     }
     if (v != log->hash) return -1;
-    STAMP(log, &st);
+    STAMP(log, &st, before);
     return 0;
 }
 

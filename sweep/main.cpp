@@ -266,9 +266,10 @@ static void LOCKBOARD()
             CALLAREA(num - 1);
         else
             WARN("area %ld has no directory; skipped", num - 1);
-        // A list rewritten under the sweep (by the area processor, or an editor) would be
-        // read on from the old offset in the new text.
-        if (!TXTSAME(&STREAM)) break;
+        // A list rewritten under a live sweep (by the area processor, or an editor) would
+        // be read on from the old offset in the new text and hand on what is no area. A
+        // test run calls nothing, and keeps its speed.
+        if (!TESTONLY && !TXTSAME(&STREAM)) break;
         if (OSKBHIT() && QUITPROMPT()) break;
     }
     TXTCLOSE(&STREAM);
