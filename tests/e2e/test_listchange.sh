@@ -30,25 +30,31 @@ run() {
 # The list is 300 lines (11,700 bytes), more than one read of the sweep: at the change the
 # buffer still holds lines of the old text, which must not be called either.
 #   same size, other text | larger, other text
-for how in same larger; do
+# A list written a while before the sweep has a settled time stamp, and a write shows in
+# it; one written just now is compared by its text.
+for how in "same size" "larger size" "same size, settled stamp"; do
     areas 1 300 AREA >"$LIST"
-    if [ "$how" = same ]; then areas 1 300 XXXX >"$T/new"; else areas 1 400 YYYYY >"$T/new"; fi
+    if [ "$how" = "larger size" ]; then areas 1 400 YYYYY >"$T/new"; else areas 1 300 XXXX >"$T/new"; fi
+    [ "$how" = "same size, settled stamp" ] && sleep 0.1
     run
-    expect_rc "rewritten, $how size" 3
+    expect_rc "rewritten, $how" 3
     CHECKS=$((CHECKS + 1))
-    [ "$calls" = 1 ] || fail "rewritten, $how size: $calls calls, expected 1"
+    [ "$calls" = 1 ] || fail "rewritten, $how: $calls calls, expected 1"
     echo 'msgsweep: the area list file changed while it was read; areas after area 1 were not swept' |
-        expect_err "rewritten, $how size"
+        expect_err "rewritten, $how"
 done
 
 # No change to what was read: the same text saved again; more lines added at the end;
 # a line changed that had not been read yet. All areas are called, status 0.
-areas 1 300 AREA >"$LIST"
-cp "$LIST" "$T/new"
-run
-expect_rc "same text saved again" 0
-CHECKS=$((CHECKS + 1))
-[ "$calls" = 300 ] || fail "same text saved again: $calls calls"
+for wait in 0 0.1; do
+    areas 1 300 AREA >"$LIST"
+    cp "$LIST" "$T/new"
+    sleep "$wait"
+    run
+    expect_rc "same text saved again (after ${wait} s)" 0
+    CHECKS=$((CHECKS + 1))
+    [ "$calls" = 300 ] || fail "same text saved again (after ${wait} s): $calls calls"
+done
 
 areas 1 300 AREA >"$LIST"
 areas 1 302 AREA >"$T/new"
