@@ -78,6 +78,49 @@ TEST(TextRead, ReadErrorEndsFileAndDropsCutPiece)
     EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
 }
 
+// After each piece, TXTPEEK shows the byte the next one begins with, wherever the read
+// buffer ends: carriage returns passed over, -1 at a Ctrl-Z or the end, -2 after a read
+// error. Peeking takes nothing: the pieces are the same as without it.
+TEST(TextRead, PeekShowsTheNextByteWithoutTakingIt)
+{
+    const std::string l79(79, 'a');
+    const std::pair<std::string, std::vector<int>> cases[] = {
+        {l79 + "0rest\n", {'0', -1}},
+        {l79 + "\r\r\nx\n", {'\n', 'x', -1}},
+        {l79 + " d\n", {' ', -1}},
+        {l79, {-1}},
+        {l79 + "\x1A" "more", {-1}},
+    };
+    for (size_t chunk : {1, 3, 79, 80, 4096}) {
+        for (const auto &[data, want] : cases) {
+            fake::reset();
+            fake::files["F"] = data;
+            fake::read_chunk = chunk;
+            TEXTIN f;
+            ASSERT_TRUE(TXTOPEN(&f, "F"));
+            char buf[LINESIZE];
+            std::vector<int> got;
+            while (TXTLINE(&f, buf, sizeof buf)) {
+                got.push_back(TXTPEEK(&f));
+                EXPECT_EQ(TXTPEEK(&f), got.back());
+            }
+            EXPECT_EQ(got, want) << chunk << " " << data;
+            EXPECT_EQ(Pieces(data, chunk).size(), want.size());
+        }
+    }
+    fake::reset();
+    fake::files["F"] = l79 + "more\n";
+    fake::read_chunk = 79;
+    fake::fail_read_after = 79;
+    TEXTIN f;
+    ASSERT_TRUE(TXTOPEN(&f, "F"));
+    char buf[LINESIZE];
+    ASSERT_TRUE(TXTLINE(&f, buf, sizeof buf));
+    EXPECT_EQ(TXTPEEK(&f), -2);
+    EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
+    EXPECT_TRUE(f.error);
+}
+
 TEST(TextRead, MissingFileDoesNotOpen)
 {
     fake::reset();
@@ -100,7 +143,7 @@ void RunLines(const std::vector<std::string> &lines, const std::vector<Expect> &
         snprintf(LINE, sizeof LINE, "%s", lines[i].c_str());
         std::string before = AREADIR;
         testing::internal::CaptureStdout();
-        int r = AREALINE(&num);
+        int r = AREALINE(&num, '\n');
         std::string out = testing::internal::GetCapturedStdout();
         if (!want[i].listing) {
             EXPECT_EQ(r, 0) << lines[i];
@@ -181,12 +224,42 @@ TEST(AreaLine, EdgesOfAcceptanceFieldsAndDirectory)
     EXPECT_STREQ(MLEVEL, "10");
 }
 
+// A directory that reaches column 79 is whole only when the next byte of the file ends it;
+// a cut one is listed, but leaves no directory to call with.
+TEST(AreaLine, DirectoryAtColumn79IsJudgedByTheNextByte)
+{
+    const std::string dir = "C:\\" + std::string(68, 'L') + "\\AREA1";  // ends at column 79
+    const std::string line = "2 " + dir;
+    ASSERT_EQ(line.size(), LINESIZE - 1);
+    const std::pair<int, int> cases[] = {
+        {' ', -1}, {'\t', -1}, {'\n', -1}, {-1, -1}, {0, -1},  // whole
+        {'0', CUTAREA}, {'\\', CUTAREA}, {-2, CUTAREA},        // cut (or cannot be known)
+    };
+    for (const auto &[next, want] : cases) {
+        snprintf(LINE, sizeof LINE, "%s", line.c_str());
+        long num = 1;
+        testing::internal::CaptureStdout();
+        int r = AREALINE(&num, next);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "    1:  (null)\n");
+        EXPECT_EQ(r, want) << next;
+        EXPECT_EQ(num, 2);
+        EXPECT_EQ(AREADIR, want == CUTAREA ? "" : dir + "\\") << next;
+    }
+    // Ending earlier, the directory is whole whatever follows the piece.
+    snprintf(LINE, sizeof LINE, "%s", ("2 " + dir.substr(0, 60) + " " + std::string(16, 'd')).c_str());
+    long num = 1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(AREALINE(&num, 'x'), -1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(AREADIR, dir.substr(0, 60) + "\\");
+}
+
 TEST(AreaLine, FirstFieldIsCutTo19Characters)
 {
     long num = 1;
     snprintf(LINE, sizeof LINE, "%s", "12345678901234567890123 C:\\X d\n");
     testing::internal::CaptureStdout();
-    AREALINE(&num);
+    AREALINE(&num, '\n');
     testing::internal::GetCapturedStdout();
     EXPECT_STREQ(MLEVEL, "1234567890123456789");
     EXPECT_STREQ(AREADIR, "C:\\X\\");
@@ -202,7 +275,7 @@ TEST(AreaLine, ListingNumberTakesTheRoomItNeeds)
         long num = n;
         snprintf(LINE, sizeof LINE, "%s", "1 C:\\X d\n");
         testing::internal::CaptureStdout();
-        AREALINE(&num);
+        AREALINE(&num, '\n');
         EXPECT_EQ(testing::internal::GetCapturedStdout(), want);
         EXPECT_EQ(num, n + 1);
     }
