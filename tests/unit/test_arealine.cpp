@@ -10,14 +10,22 @@
 
 namespace {
 
-// Reads every piece of a file through the fake backend.
-std::vector<std::string> Pieces(const std::string &data, size_t chunk = 4096)
+// Opens data as a file of the fake backend, read chunk bytes at a time, failing past
+// failafter (-1: never).
+void Open(TEXTIN *f, const std::string &data, size_t chunk, long failafter = -1)
 {
     fake::reset();
     fake::files["F"] = data;
     fake::read_chunk = chunk;
+    fake::fail_read_after = failafter;
+    EXPECT_TRUE(TXTOPEN(f, "F"));
+}
+
+// Reads every piece of a file through the fake backend.
+std::vector<std::string> Pieces(const std::string &data, size_t chunk = 4096)
+{
     TEXTIN f;
-    EXPECT_TRUE(TXTOPEN(&f, "F"));
+    Open(&f, data, chunk);
     std::vector<std::string> out;
     char buf[LINESIZE];
     while (TXTLINE(&f, buf, sizeof buf)) out.emplace_back(buf);
@@ -63,12 +71,8 @@ TEST(TextRead, PiecesKnowTheirLineAndWhetherTheyContinueIt)
 
 TEST(TextRead, ReadErrorEndsFileAndDropsCutPiece)
 {
-    fake::reset();
-    fake::files["F"] = "one\ntwo\nthree\n";
-    fake::read_chunk = 1;
-    fake::fail_read_after = 6;
     TEXTIN f;
-    ASSERT_TRUE(TXTOPEN(&f, "F"));
+    Open(&f, "one\ntwo\nthree\n", 1, 6);
     char buf[LINESIZE];
     ASSERT_TRUE(TXTLINE(&f, buf, sizeof buf));
     EXPECT_STREQ(buf, "one\n");
@@ -93,11 +97,8 @@ TEST(TextRead, PeekShowsTheNextByteWithoutTakingIt)
     };
     for (size_t chunk : {1, 3, 79, 80, 4096}) {
         for (const auto &[data, want] : cases) {
-            fake::reset();
-            fake::files["F"] = data;
-            fake::read_chunk = chunk;
             TEXTIN f;
-            ASSERT_TRUE(TXTOPEN(&f, "F"));
+            Open(&f, data, chunk);
             char buf[LINESIZE];
             std::vector<int> got;
             while (TXTLINE(&f, buf, sizeof buf)) {
@@ -108,12 +109,8 @@ TEST(TextRead, PeekShowsTheNextByteWithoutTakingIt)
             EXPECT_EQ(Pieces(data, chunk).size(), want.size());
         }
     }
-    fake::reset();
-    fake::files["F"] = l79 + "more\n";
-    fake::read_chunk = 79;
-    fake::fail_read_after = 79;
     TEXTIN f;
-    ASSERT_TRUE(TXTOPEN(&f, "F"));
+    Open(&f, l79 + "more\n", 79, 79);
     char buf[LINESIZE];
     ASSERT_TRUE(TXTLINE(&f, buf, sizeof buf));
     EXPECT_EQ(TXTPEEK(&f), -2);
