@@ -103,8 +103,7 @@ static int SWITCH(int c, int *found)
 {
     int r = PARSE(c, ARG);
     if (r == PARSELONG) {
-        OUT("Switch /%c value is too long (more than %d characters)\n", c,
-               (int)sizeof ARG - 1);
+        OUT("Switch /%c value is too long (more than %d characters)\n", c, (int)sizeof ARG - 1);
         return 0;
     }
     *found = r;
@@ -153,7 +152,7 @@ int LISTPATH()
     size_t n = strlen(name);
     if (k + n >= sizeof DUZOVE) {
         OUT("Directory List File path is too long (more than %d characters)\n",
-               (int)sizeof DUZOVE - 1);
+            (int)sizeof DUZOVE - 1);
         return 0;
     }
     memcpy(DUZOVE + k, name, n + 1);
@@ -250,7 +249,8 @@ static void UNPROCESSED(long areas, long nodir, long cut)
     size_t k = 0;
     for (const auto &part : parts) {
         if (!part.n || k >= sizeof why) continue;
-        int r = snprintf(why + k, sizeof why - k, "%s%s: %ld", k ? ", " : "", part.what, part.n);
+        int r = snprintf(why + k, sizeof why - k, "%s%s: %ld", k ? ", " : "", part.what,
+                         part.n);
         if (r > 0) k += (size_t)r;
     }
     WARN("%ld of %ld areas were not processed (%s)", FAILED + KILLED + nodir + cut, areas, why);
@@ -271,7 +271,7 @@ static void UNPROCESSED(long areas, long nodir, long cut)
 
     OSLOCAL(OSNOW(), &ND, &NT);
     OUT("Date/Time of this run           %02d-%02d-%04d  %02d:%02d\n", ND.month, ND.day,
-           ND.year, NT.hour, NT.minute);
+        ND.year, NT.hour, NT.minute);
 
     if (!BASEDIR(OSGETENV("VORIZA"))) {
         OUT("VORIZA is too long (more than %d characters)\n", (int)sizeof VORIZA - 2);
