@@ -1,6 +1,5 @@
 // The area processor call: the test-run line, or the search for "rarudu.exe" and its run
 // with a DOS command tail and environment block.
-#include <cstdio>
 #include <cstring>
 
 #include "sweep.h"
@@ -8,6 +7,7 @@
 const char PROCNAME[] = "rarudu.exe";
 long CALLS;
 long FAILED;
+long KILLED;
 
 static char FULLNAME[OSPATHSIZE];
 static char PATHLIST[131072 + 1];  // the longest value an environment string can have
@@ -17,6 +17,7 @@ static char *ENVP[ENVSIZE / 2 + 1];
 static char ARGTEXT[TAILSIZE];
 static char *ARGV[TAILSIZE / 2 + 2];
 static char ERRTEXT[OSPATHSIZE + 128];
+static OSEND END;
 
 size_t MAKETAIL(unsigned char tail[TAILSIZE], const char *const vals[], int n)
 {
@@ -142,10 +143,20 @@ static void ENVSTRINGS()
     ENVP[n] = nullptr;
 }
 
+// A processor ended by a signal did not finish its area, unless the signal was the
+// operator's own Ctrl-C or Ctrl-\, which may end it alone. Its exit code is its own affair.
+static void ENDCHECK(long area, const OSEND *end)
+{
+    if (!end->signal || end->interrupt) return;
+    KILLED++;
+    WARN("area %ld: %s ended by signal %d (%s)%s", area, PROCNAME, end->signal, end->what,
+         end->core ? ", core dumped" : "");
+}
+
 void CALLAREA(long area)
 {
     if (TESTONLY) {
-        printf("RARUDU %s %s %s %s (would have been called)\n", DOCODE, AREADIR, DONUM, DOEXP);
+        OUT("RARUDU %s %s %s %s (would have been called)\n", DOCODE, AREADIR, DONUM, DOEXP);
         return;
     }
     CALLS++;
@@ -158,7 +169,11 @@ void CALLAREA(long area)
     } else {
         SPLITTAIL(MAKETAIL(TAIL, vals, 4));
         ENVSTRINGS();
-        if (!OSEXEC(FULLNAME, ARGV, ENVP, ERRTEXT, sizeof ERRTEXT)) FAIL(area, ERRTEXT);
+        OUTFLUSH();
+        if (!OSEXEC(FULLNAME, ARGV, ENVP, &END, ERRTEXT, sizeof ERRTEXT))
+            FAIL(area, ERRTEXT);
+        else
+            ENDCHECK(area, &END);
     }
-    printf("\n");
+    OUT("\n");
 }

@@ -31,6 +31,8 @@ extern std::string curdir;                          // OSCURDIR of drive C:
 extern std::set<std::string> existing;              // OSFINDFIRST
 extern std::vector<Exec> execs;                     // OSEXEC calls
 extern bool exec_fails;
+extern int exec_signal;                             // OSEXEC: the signal the program ends by
+extern bool exec_core;                              // and whether it dumps core
 extern std::vector<unsigned char> random_bytes;     // OSRANDOM; empty makes it fail
 
 void reset();
