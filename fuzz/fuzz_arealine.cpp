@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *d, size_t n)
         const char *nl = (const char *)memchr(LINE, '\n', len);
         CHECK(!nl || nl == LINE + len - 1);
         long before = num;
-        int area = AREALINE(&num);
+        int area = AREALINE(&num, f.open ? TXTPEEK(&f) : '\n');
         if (area) {
             areas++;
             CHECK(num == before + 1);

@@ -32,6 +32,15 @@ int64_t OSNOW();
 // The local calendar date and time of day of a time stamp (honours the host's time zone).
 void OSLOCAL(int64_t now, OSDATE *d, OSTIME *t);
 
+// ---- Standard files ----------------------------------------------------------------------
+
+// Makes sure standard input, output and error are open, before anything else is opened: a
+// closed one is opened on the null device, so that no file opened later takes its place
+// (the area list read as keys, an area processor writing into a file it opened). Sets
+// *outclosed to -1 when standard output was closed (all that is written to it is lost),
+// else 0. Returns -1, or 0 when a closed one could not be opened.
+int OSSTDOPEN(int *outclosed);
+
 // ---- Files -------------------------------------------------------------------------------
 
 // Names handed to the services below are DOS names whose first hostlen bytes came from the
@@ -95,12 +104,22 @@ int OSCURDRIVE();
 // the root. Returns -1 on success, 0 when the drive has none or it does not fit.
 int OSCURDIR(int drive, char *buf, size_t size);
 
+// How a program that ran came to its end. Its exit code is not among it: that is the
+// program's own affair.
+constexpr size_t OSWHATSIZE = 64;
+struct OSEND {
+    int signal;             // the signal that ended it; 0 when it ended by itself
+    int core;               // -1 when it left a core dump
+    int interrupt;          // -1 when the signal was a Ctrl-C or Ctrl-\ (SIGINT, SIGQUIT)
+    char what[OSWHATSIZE];  // the signal's description ("Segmentation fault"); empty for 0
+};
+
 // Runs a program and waits for its end. fullname is the name the search found (hostlen as
-// for the file services); argv and envp are what the program receives (argv[0] included).
-// The program's own end status is not looked at. Returns -1 when it ran; 0 when it could not be started, with the reason in
-// err. Standard output is flushed first; the terminal is in its original mode meanwhile.
-int OSEXEC(const char *fullname, size_t hostlen, char *const argv[], char *const envp[], char *err,
-           size_t errsize);
+// for the file services); argv and envp are what the program receives (argv[0] included). Returns -1 when it ran, with how it
+// ended in *end; 0 when it could not be started, with the reason in err. Standard output is
+// flushed first; the terminal is in its original mode meanwhile.
+int OSEXEC(const char *fullname, size_t hostlen, char *const argv[], char *const envp[],
+           OSEND *end, char *err, size_t errsize);
 
 // ---- Random ------------------------------------------------------------------------------
 

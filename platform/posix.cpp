@@ -78,6 +78,26 @@ void OSLOCAL(int64_t now, OSDATE *d, OSTIME *t)
     t->hundredths = 0;
 }
 
+// ---- Standard files ----------------------------------------------------------------------
+
+// Descriptors 0, 1 and 2 in order: each one closed is opened on /dev/null, which, the ones
+// below it being open, takes its number.
+int OSSTDOPEN(int *outclosed)
+{
+    *outclosed = 0;
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        if (fd == 1) *outclosed = -1;
+        int h = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (h < 0) return 0;
+        if (h != fd) {
+            dup2(h, fd);
+            close(h);
+        }
+    }
+    return -1;
+}
+
 // ---- Files -------------------------------------------------------------------------------
 
 // Why the last directory question went unanswered, for the search's failure line.
@@ -550,11 +570,26 @@ int OSCURDIR(int drive, char *buf, size_t size)
     return -1;
 }
 
+// How a waited-for child ended: the signal, its description and whether it dumped core.
+static void ENDED(int status, OSEND *end)
+{
+    end->signal = 0;
+    end->core = end->interrupt = 0;
+    end->what[0] = 0;
+    if (!WIFSIGNALED(status)) return;
+    end->signal = WTERMSIG(status);
+    end->core = WCOREDUMP(status) ? -1 : 0;
+    end->interrupt = end->signal == SIGINT || end->signal == SIGQUIT ? -1 : 0;
+    const char *what = strsignal(end->signal);
+    snprintf(end->what, sizeof end->what, "%s", what ? what : "unknown signal");
+}
+
 int OSEXEC(const char *fullname, size_t hostlen, char *const argv[], char *const envp[],
-           char *err, size_t errsize)
+           OSEND *end, char *err, size_t errsize)
 {
     static char host[OSPATHSIZE];
     err[0] = 0;
+    ENDED(0, end);
     int found = LOOKUP(fullname, hostlen, host, sizeof host);
     if (found != -1) {
         snprintf(err, errsize, "cannot run %s: %s", fullname,
@@ -570,9 +605,10 @@ int OSEXEC(const char *fullname, size_t hostlen, char *const argv[], char *const
     pid_t pid = 0;
     int rc = PENDINGSIG ? EINTR : posix_spawn(&pid, host, nullptr, &SPAWNATTR, argv, envp);
     if (rc == 0) {
-        int status;
+        int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        ENDED(status, end);
     }
 
     CHILDRUNNING = 0;

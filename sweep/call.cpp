@@ -8,6 +8,7 @@
 const char PROCNAME[] = "rarudu.exe";
 long CALLS;
 long FAILED;
+long KILLED;
 
 static char FULLNAME[OSPATHSIZE];  // as the search found it
 static char ENVNAME[OSPATHSIZE];   // the same in upper case
@@ -18,6 +19,7 @@ static char *ENVP[ENVSIZE / 2 + 1];
 static char ARGTEXT[TAILSIZE];
 static char *ARGV[TAILSIZE / 2 + 2];
 static char ERRTEXT[2 * OSPATHSIZE + 256];
+static OSEND END;
 
 size_t MAKETAIL(unsigned char tail[TAILSIZE], const char *const vals[], int n)
 {
@@ -171,10 +173,20 @@ static void ENVSTRINGS()
     ENVP[n] = nullptr;
 }
 
+// A processor ended by a signal did not finish its area, unless the signal was the
+// operator's own Ctrl-C or Ctrl-\, which may end it alone. Its exit code is its own affair.
+static void ENDCHECK(long area, const OSEND *end)
+{
+    if (!end->signal || end->interrupt) return;
+    KILLED++;
+    WARN("area %ld: %s ended by signal %d (%s)%s", area, PROCNAME, end->signal, end->what,
+         end->core ? ", core dumped" : "");
+}
+
 void CALLAREA(long area)
 {
     if (TESTONLY) {
-        printf("RARUDU %s %s %s %s (would have been called)\n", DOCODE, AREADIR, DONUM, DOEXP);
+        OUT("RARUDU %s %s %s %s (would have been called)\n", DOCODE, AREADIR, DONUM, DOEXP);
         return;
     }
     CALLS++;
@@ -195,8 +207,12 @@ void CALLAREA(long area)
     } else {
         SPLITTAIL(MAKETAIL(TAIL, vals, 4));
         ENVSTRINGS();
-        if (!OSEXEC(FULLNAME, FIND.hostlen, ARGV, ENVP, ERRTEXT, sizeof ERRTEXT))
+        OUTFLUSH();
+        if (!OSEXEC(FULLNAME, FIND.hostlen, ARGV, ENVP, &END, ERRTEXT,
+                    sizeof ERRTEXT))
             FAIL(area, ERRTEXT);
+        else
+            ENDCHECK(area, &END);
     }
-    printf("\n");
+    OUT("\n");
 }

@@ -57,6 +57,16 @@ inline int UPPER(int c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 // standard output still holds, so that the two appear in the order they were produced.
 void WARN(const char *fmt, ...);
 
+// The sweep's own output, printf-style, on standard output. The first write error is
+// reported once on standard error; the work goes on.
+void OUT(const char *fmt, ...);
+// Writes out what standard output still holds. -1 while no write error has been met, 0
+// after one (also one that OUTLOST recorded).
+int OUTFLUSH();
+// Standard output was lost before anything was written (it was closed): reported as a
+// write error with the reason err (an errno value).
+void OUTLOST(int err);
+
 // Number rule for switch values: leading blanks, a sign, digits; taken modulo 65536.
 short NUMBER(const char *s);
 
@@ -80,6 +90,9 @@ int TXTOPEN(TEXTIN *f, const char *dosname, size_t hostlen);
 // returns dropped, Ctrl-Z ending the file. -1 when a piece was read, 0 at the end. Sets
 // f->cont for a piece that is the rest of a line longer than size-1 characters.
 int TXTLINE(TEXTIN *f, char *s, size_t size);
+// The byte the next piece begins with, without taking it: -1 at the end of the file, -2
+// after a read error.
+int TXTPEEK(TEXTIN *f);
 // Is the file still what has been read of it? -1 yes (also when it only grew at its end);
 // 0 when it changed: the reading ends there, text not yet taken from the buffer included.
 int TXTSAME(TEXTIN *f);
@@ -88,9 +101,13 @@ void TXTCLOSE(TEXTIN *f);
 // Drops the first character of a string in place.
 void STRLFT(char *s);
 
-// Judges LINE. For an area line prints the listing line, advances *num, sets AREADIR (empty
-// when the line names no directory) and returns -1; for an ignored line returns 0.
-int AREALINE(long *num);
+// Judges LINE; next is the byte that follows it in the file ('\n' when LINE holds its line
+// end, TXTPEEK's answer when it does not). For an area line prints the listing line,
+// advances *num, sets AREADIR (empty when the line names no directory) and returns -1; for
+// an area line whose directory runs on past LINE into the rest of its line it returns
+// CUTAREA, with AREADIR empty; for an ignored line 0.
+constexpr int CUTAREA = 1;
+int AREALINE(long *num, int next);
 
 // The quit prompt: -1 when the answer is Y, 0 for N.
 int QUITPROMPT();
@@ -131,3 +148,4 @@ void CALLAREA(long area);
 
 extern long CALLS;    // area processor calls made in a live run
 extern long FAILED;   // of them, the ones that ran nothing
+extern long KILLED;   // of them, the ones whose processor was ended by a signal

@@ -24,6 +24,8 @@ int lock_answer = -1;
 std::vector<std::pair<std::string, size_t>> opened;
 std::vector<Exec> execs;
 bool exec_fails;
+int exec_signal;
+bool exec_core;
 std::vector<unsigned char> random_bytes;
 
 static std::vector<std::pair<std::string, size_t>> open_files;
@@ -46,6 +48,8 @@ void reset()
     opened.clear();
     execs.clear();
     exec_fails = false;
+    exec_signal = 0;
+    exec_core = false;
     random_bytes.clear();
     open_files.clear();
 }
@@ -153,8 +157,14 @@ int OSCURDIR(int drive, char *buf, size_t size)
     return -1;
 }
 
+int OSSTDOPEN(int *outclosed)
+{
+    *outclosed = 0;
+    return -1;
+}
+
 int OSEXEC(const char *fullname, size_t hostlen, char *const argv[], char *const envp[],
-           char *err, size_t errsize)
+           OSEND *end, char *err, size_t errsize)
 {
     Exec e{fullname, hostlen, {}, {}};
     for (; *argv; argv++) e.argv.push_back(*argv);
@@ -164,6 +174,10 @@ int OSEXEC(const char *fullname, size_t hostlen, char *const argv[], char *const
         snprintf(err, errsize, "cannot run %s: Permission denied", fullname);
         return 0;
     }
+    end->signal = exec_signal;
+    end->core = exec_core ? -1 : 0;
+    end->interrupt = exec_signal == 2 || exec_signal == 3 ? -1 : 0;
+    snprintf(end->what, sizeof end->what, "%s", exec_signal ? "Fake signal" : "");
     return -1;
 }
 

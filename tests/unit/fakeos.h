@@ -36,6 +36,8 @@ extern int lock_answer;                             // OSLOCK's answer
 extern std::vector<std::pair<std::string, size_t>> opened;  // OSOPEN and OSLOCK names, hostlen
 extern std::vector<Exec> execs;                     // OSEXEC calls
 extern bool exec_fails;
+extern int exec_signal;                             // OSEXEC: the signal the program ends by
+extern bool exec_core;                              // and whether it dumps core
 extern std::vector<unsigned char> random_bytes;     // OSRANDOM; empty makes it fail
 
 void reset();

@@ -157,7 +157,7 @@ void Area(const char *code, const char *dir, const char *num, const char *exp, s
     snprintf(DONUM, sizeof DONUM, "%s", num);
     snprintf(DOEXP, sizeof DOEXP, "%s", exp);
     TESTONLY = test;
-    CALLS = FAILED = 0;
+    CALLS = FAILED = KILLED = 0;
 }
 
 TEST(Call, TestRunShowsAllFourValuesAndRunsNothing)
@@ -280,6 +280,38 @@ TEST(Call, FailuresPrintOnlyTheNewlineAndAreCounted)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("area 5: cannot run"), std::string::npos);
     EXPECT_EQ(CALLS, 3);
     EXPECT_EQ(FAILED, 3);
+}
+
+// A processor ended by a signal did not process its area, unless the operator's Ctrl-C or
+// Ctrl-\ ended it; an exit code, whatever it is, is not looked at.
+TEST(Call, ProcessorEndedBySignalIsReportedAndCounted)
+{
+    const struct {
+        int signal;
+        bool core;
+        const char *err;
+    } cases[] = {
+        {0, false, ""},
+        {2, false, ""},
+        {3, true, ""},
+        {11, false, "msgsweep: area 7: rarudu.exe ended by signal 11 (Fake signal)\n"},
+        {6, true, "msgsweep: area 7: rarudu.exe ended by signal 6 (Fake signal), core dumped\n"},
+    };
+    for (const auto &c : cases) {
+        fake::reset();
+        fake::curdir = "BBS";
+        fake::existing = {"C:\\BBS\\RARUDU.EXE"};
+        fake::exec_signal = c.signal;
+        fake::exec_core = c.core;
+        Area("/D", "C:\\A\\", "1", "", 0);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        CALLAREA(7);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.signal;
+        EXPECT_EQ(KILLED, *c.err ? 1 : 0) << c.signal;
+        EXPECT_EQ(FAILED, 0);
+    }
 }
 
 }  // namespace

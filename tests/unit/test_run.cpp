@@ -25,7 +25,7 @@ Outcome Sweep(std::vector<std::string> words)
     fake::existing = {"C:\\BBS\\RARUDU.EXE"};
     fake::environ_strings = {"A=1"};
     TESTONLY = 0;
-    CALLS = FAILED = 0;
+    CALLS = FAILED = KILLED = 0;
     DOCODE[0] = DOEXP[0] = 0;
     words.insert(words.begin(), "msgsweep");
     std::vector<char *> argv;
