@@ -18,6 +18,10 @@ long fail_read_after = -1;
 std::deque<int> keys;
 std::string curdir;
 std::set<std::string> existing;
+std::map<std::string, std::string> unsearchable;
+long changed_after = -1;
+int lock_answer = -1;
+std::vector<std::pair<std::string, size_t>> opened;
 std::vector<Exec> execs;
 bool exec_fails;
 int exec_signal;
@@ -38,6 +42,10 @@ void reset()
     keys.clear();
     curdir.clear();
     existing.clear();
+    unsearchable.clear();
+    changed_after = -1;
+    lock_answer = -1;
+    opened.clear();
     execs.clear();
     exec_fails = false;
     exec_signal = 0;
@@ -82,8 +90,9 @@ void OSLOCAL(int64_t, OSDATE *d, OSTIME *t)
     *t = {5, 9, 0, 0};
 }
 
-int OSOPEN(const char *dosname)
+int OSOPEN(const char *dosname, size_t hostlen)
 {
+    opened.push_back({dosname, hostlen});
     auto it = files.find(dosname);
     if (it == files.end()) return -1;
     open_files.push_back({it->second, 0});
@@ -100,9 +109,26 @@ long OSREAD(int h, char *buf, size_t n)
     return (long)k;
 }
 
+int OSCHANGED(int h)
+{
+    return changed_after >= 0 && open_files.at((size_t)h).second >= (size_t)changed_after ? -1 : 0;
+}
+
 void OSCLOSE(int) {}
 
-int OSFINDFIRST(const char *dosname) { return existing.count(dosname) ? -1 : 0; }
+int OSFINDFIRST(const char *dosname, size_t, char *err, size_t errsize)
+{
+    auto it = unsearchable.find(dosname);
+    snprintf(err, errsize, "%s", it == unsearchable.end() ? "" : it->second.c_str());
+    return existing.count(dosname) ? -1 : 0;
+}
+
+int OSLOCK(const char *dosname, size_t hostlen, char *err, size_t errsize)
+{
+    opened.push_back({dosname, hostlen});
+    snprintf(err, errsize, "%s", lock_answer > 0 ? "cannot lock /x: Operation not supported" : "");
+    return lock_answer;
+}
 
 void OSCONINIT() {}
 
@@ -137,10 +163,10 @@ int OSSTDOPEN(int *outclosed)
     return -1;
 }
 
-int OSEXEC(const char *fullname, char *const argv[], char *const envp[], OSEND *end,
-           char *err, size_t errsize)
+int OSEXEC(const char *fullname, size_t hostlen, char *const argv[], char *const envp[],
+           OSEND *end, char *err, size_t errsize)
 {
-    Exec e{fullname, {}, {}};
+    Exec e{fullname, hostlen, {}, {}};
     for (; *argv; argv++) e.argv.push_back(*argv);
     for (; *envp; envp++) e.envp.push_back(*envp);
     execs.push_back(e);
