@@ -85,7 +85,7 @@ inst=$(systemd-escape --path /srv/bbs)
 [ -s "$T/verify" ] && { fail "systemd-analyze verify complains"; cat "$T/verify"; }
 # The hardening and settings that the README describes.
 for want in Type=oneshot StandardInput=null ProtectSystem=strict ReadWritePaths=%f \
-    WorkingDirectory=%f Environment=VORIZA=%f PrivateTmp=yes NoNewPrivileges=yes \
+    WorkingDirectory=%f Environment=VORIZA=%f PrivateTmp=yes NoNewPrivileges=yes KillMode=mixed \
     'EnvironmentFile=/etc/msgsweep/%i.conf'; do
     expect_grep "service sets $want" "$T/units/msgsweep@.service" "$want"
 done
