@@ -2,7 +2,7 @@
 # The Debian package: its fields and files, lintian's verdict, the packaged program at
 # work, and the systemd examples as systemd-analyze reads them.
 . "$(dirname "$0")/lib.sh"
-need cpack dpkg-deb dpkg-parsechangelog lintian systemd-analyze readelf
+need cpack dpkg-deb dpkg-parsechangelog lintian systemd-analyze systemd-escape readelf
 
 (cd "$T" && cpack -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$T/pkg" >"$T/cpack" 2>&1) ||
     { fail "cpack failed"; cat "$T/cpack"; }
