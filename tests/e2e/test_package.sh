@@ -2,7 +2,7 @@
 # The Debian package: its fields and files, lintian's verdict, the packaged program at
 # work, and the systemd examples as systemd-analyze reads them.
 . "$(dirname "$0")/lib.sh"
-need cpack dpkg-deb dpkg-parsechangelog lintian systemd-analyze systemd-escape readelf
+need cpack dpkg-deb dpkg-parsechangelog lintian systemd-analyze systemd-escape readelf man
 
 (cd "$T" && cpack -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$T/pkg" >"$T/cpack" 2>&1) ||
     { fail "cpack failed"; cat "$T/cpack"; }
@@ -61,9 +61,10 @@ sweep -- --version
 printf 'msgsweep %s\n' "$VERSION" | expect_out "packaged version"
 
 # The packaged program runs a test run of the example board with the switches of the
-# example settings file.
-switches=$(sed -n 's/^MSGSWEEP_SWITCHES=//p' "$DOC/examples/srv-bbs.conf")
-[ -n "$switches" ] || fail "srv-bbs.conf sets no switches"
+# example settings file, which is named for the board in /srv/bbs as the units read it.
+inst=$(systemd-escape --path /srv/bbs)
+switches=$(sed -n 's/^MSGSWEEP_SWITCHES=//p' "$DOC/examples/$inst.conf")
+[ -n "$switches" ] || fail "$inst.conf sets no switches"
 # shellcheck disable=SC2086 # the switches are words, as systemd splits them
 sweep VORIZA="$EXAMPLES/board" -- $switches /N
 expect_rc "packaged test run" 0
@@ -78,7 +79,6 @@ for u in "$DOC"/examples/msgsweep@.service "$DOC"/examples/msgsweep@.timer; do
     sed "s|=/usr/bin/msgsweep |=$ROOT/usr/bin/msgsweep |" "$u" >"$T/units/${u##*/}"
 done
 grep -q "^ExecStart=$ROOT/usr/bin/msgsweep " "$T/units/msgsweep@.service" || fail "service: ExecStart"
-inst=$(systemd-escape --path /srv/bbs)
 (cd "$T/units" && MANPATH=$ROOT/usr/share/man SYSTEMD_LOG_COLOR=0 \
     systemd-analyze verify "./msgsweep@$inst.service" "./msgsweep@$inst.timer") >"$T/verify" 2>&1 ||
     fail "systemd-analyze verify fails"
