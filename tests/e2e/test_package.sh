@@ -50,7 +50,7 @@ zcat "$DOC/changelog.gz" >"$T/changelog" || fail "changelog.gz is no gzip file"
 
 # Debug sections are gone from every binary and archive member; the program still runs.
 CHECKS=$((CHECKS + 1))
-for f in "$ROOT/usr/bin/msgsweep" "$ROOT"/usr/lib/*.a; do
+find "$ROOT" -type f | while read -r f; do
     readelf -SW "$f" 2>/dev/null | grep -q '\.debug_' && fail "debug sections left in ${f#"$ROOT"}"
 done
 # Its relocations are read-only once it runs.
