@@ -163,7 +163,7 @@ err_of lf "msgsweep-dosbox: refused: the command tail holds a carriage return or
 err_of emulator "msgsweep-dosbox: the emulator ended without running the DOS program"
 err_of longname "msgsweep-dosbox: the DOS program $PT/longname/c/BIN/LONGNAME1.COM lies on no drive of MSGSWEEP_DRIVES in DOS names"
 err_of outside "msgsweep-dosbox: the DOS program $(cd "${DOSREC%/*}" && pwd -P)/DOSREC.COM lies on no drive"
-err_of nolauncher "msgsweep-dosbox: the launcher $T/lone/./launch.com is missing"
+err_of nolauncher "msgsweep-dosbox: the launcher $T/lone/launch.com is missing"
 for c in t127 missing crlf lf nolauncher; do
     [ -e "$T/$c/c/BIN/DOSREC.LOG" ] && fail "$c: the DOS program ran"
 done
