@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -77,18 +78,53 @@ void OSLOCAL(int64_t now, OSDATE *d, OSTIME *t)
     t->hundredths = 0;
 }
 
+// ---- Standard files ----------------------------------------------------------------------
+
+// Descriptors 0, 1 and 2 in order: each one closed is opened on /dev/null, which, the ones
+// below it being open, takes its number.
+int OSSTDOPEN(int *outclosed)
+{
+    *outclosed = 0;
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        if (fd == 1) *outclosed = -1;
+        int h = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (h < 0) return 0;
+        if (h != fd) {
+            dup2(h, fd);
+            close(h);
+        }
+    }
+    return -1;
+}
+
 // ---- Files -------------------------------------------------------------------------------
+
+// Why the last directory question went unanswered, for the search's failure line.
+static char FINDWHY[OSPATHSIZE + 64];
+
+// Absence is an answer; any other failure (no permission, no descriptor left, an I/O error)
+// means the place could not be searched.
+static int ABSENT(int e) { return e == ENOENT || e == ENOTDIR || e == ENAMETOOLONG; }
 
 static int HOSTEXISTS(const char *host, void *)
 {
     struct stat st;
-    return stat(host, &st) == 0 ? -1 : 0;
+    if (stat(host, &st) == 0) return -1;
+    if (ABSENT(errno)) return 0;
+    snprintf(FINDWHY, sizeof FINDWHY, "cannot look up %s: %s", host, strerror(errno));
+    return 1;
 }
 
 static int HOSTLIST(const char *host, void (*fn)(const char *, void *), void *arg, void *)
 {
     DIR *d = opendir(host);
-    if (!d) return 0;
+    if (!d) {
+        if (ABSENT(errno)) return 0;
+        snprintf(FINDWHY, sizeof FINDWHY, "cannot read the directory %s: %s", host,
+                 strerror(errno));
+        return 1;
+    }
     while (struct dirent *e = readdir(d)) fn(e->d_name, arg);
     closedir(d);
     return -1;
@@ -96,31 +132,121 @@ static int HOSTLIST(const char *host, void (*fn)(const char *, void *), void *ar
 
 static const DOSDIR HOSTDIR = {HOSTEXISTS, HOSTLIST, nullptr};
 
-int OSOPEN(const char *dosname)
+// What has been read of an open file, so that a later look can tell whether the file still
+// holds it. Keeping the bytes themselves would take as much room as the file; a running
+// 64-bit FNV-1a hash of them takes eight bytes, and re-reading the same stretch and hashing
+// it again answers the question. The re-read is made only when the file shows a sign of a
+// write: its size or its change or modification time differs from when it was last found
+// unchanged. A second write within the same tick of the file times as the first leaves
+// them as they were, so a stamp is trusted only once the clock, read before the stamp was
+// taken, had passed that tick: a tick of the kernel's coarse clock on a file system with
+// fine times, STAMPSLACK seconds on one that keeps whole seconds.
+constexpr int READSLOTS = 8;
+constexpr long STAMPSLACK = 2;
+constexpr long FINESLACK = 20000000;  // nanoseconds: a few ticks of the coarse clock
+constexpr uint64_t FNVBASIS = 14695981039346656037ull;
+constexpr uint64_t FNVPRIME = 1099511628211ull;
+
+struct READLOG {
+    int open;
+    int h;
+    int sized;          // the host reported a size at open: 0 for generated files (procfs)
+    uint64_t hash;      // of every byte read so far
+    off_t count;        // bytes read so far
+    int settled;        // the stamp below can be trusted to show a write
+    struct stat stamp;  // when the file was last found unchanged
+};
+
+static READLOG READLOGS[READSLOTS];
+static char CHECKBUF[4096];
+
+static READLOG *LOGOF(int h)
+{
+    for (READLOG &r : READLOGS)
+        if (r.open && r.h == h) return &r;
+    return nullptr;
+}
+
+static uint64_t HASH(uint64_t v, const char *buf, size_t n)
+{
+    for (size_t i = 0; i < n; i++) v = (v ^ (unsigned char)buf[i]) * FNVPRIME;
+    return v;
+}
+
+static int SAMESTAMP(const struct stat *a, const struct stat *b)
+{
+    return a->st_size == b->st_size && a->st_mtim.tv_sec == b->st_mtim.tv_sec &&
+           a->st_mtim.tv_nsec == b->st_mtim.tv_nsec && a->st_ctim.tv_sec == b->st_ctim.tv_sec &&
+           a->st_ctim.tv_nsec == b->st_ctim.tv_nsec;
+}
+
+static struct timespec CLOCK()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+// Has the clock passed the tick of time stamp t (by the slack of its file system)?
+static int PASSED(const struct timespec &now, const struct timespec &t)
+{
+    if (t.tv_nsec == 0) return now.tv_sec > t.tv_sec + STAMPSLACK;
+    long long ns = (long long)(now.tv_sec - t.tv_sec) * 1000000000LL + (now.tv_nsec - t.tv_nsec);
+    return ns > FINESLACK;
+}
+
+// Takes st as the file's stamp, with the clock as it was read before st was taken.
+static void STAMP(READLOG *r, const struct stat *st, const struct timespec &before)
+{
+    r->stamp = *st;
+    r->settled = PASSED(before, st->st_mtim) && PASSED(before, st->st_ctim);
+}
+
+int OSOPEN(const char *dosname, size_t hostlen)
 {
     static char host[OSPATHSIZE];
-    if (!DOSMAP(dosname, host, sizeof host, &HOSTDIR)) return -1;
+    if (DOSMAP(dosname, hostlen, host, sizeof host, &HOSTDIR) != -1) return -1;
+    READLOG *r = nullptr;
+    for (READLOG &l : READLOGS)
+        if (!l.open) r = &l;
+    if (!r) return -1;
     int h = open(host, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (h < 0) return -1;
+    struct timespec before = CLOCK();
     struct stat st;
     if (fstat(h, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(h);
         return -1;
     }
     fcntl(h, F_SETFL, fcntl(h, F_GETFL) & ~O_NONBLOCK);
+    r->open = 1;
+    r->h = h;
+    r->sized = st.st_size > 0;
+    r->hash = FNVBASIS;
+    r->count = 0;
+    STAMP(r, &st, before);
     return h;
 }
 
 // The end of a file that has become shorter than what was read of it is a read error:
-// the text just before the end may be a line cut in two.
+// the text just before the end may be a line cut in two. A file that reported no size at
+// open (a generated one) is read to where its reads end.
 long OSREAD(int h, char *buf, size_t n)
 {
+    READLOG *log = LOGOF(h);
     for (;;) {
         ssize_t r = read(h, buf, n);
-        if (r > 0) return (long)r;
+        if (r > 0) {
+            if (log) {
+                log->hash = HASH(log->hash, buf, (size_t)r);
+                log->count += r;
+            }
+            return (long)r;
+        }
         if (r == 0) {
             struct stat st;
             off_t at = lseek(h, 0, SEEK_CUR);
+            if (log && !log->sized) return 0;
             if (fstat(h, &st) == 0 && at >= 0 && st.st_size < at) return -1;
             return 0;
         }
@@ -128,17 +254,80 @@ long OSREAD(int h, char *buf, size_t n)
     }
 }
 
-void OSCLOSE(int h) { close(h); }
+int OSCHANGED(int h)
+{
+    READLOG *log = LOGOF(h);
+    if (!log || !log->sized) return 0;
+    struct timespec before = CLOCK();
+    struct stat st;
+    if (fstat(h, &st) != 0) return -1;
+    if (log->settled && SAMESTAMP(&st, &log->stamp)) return 0;
+    if (st.st_size < log->count) return -1;
+    uint64_t v = FNVBASIS;
+    off_t at = 0;
+    while (at < log->count) {
+        size_t want = sizeof CHECKBUF;
+        if ((off_t)want > log->count - at) want = (size_t)(log->count - at);
+        ssize_t r = pread(h, CHECKBUF, want, at);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return -1;
+        v = HASH(v, CHECKBUF, (size_t)r);
+        at += r;
+    }
+    if (v != log->hash) return -1;
+    STAMP(log, &st, before);
+    return 0;
+}
+
+void OSCLOSE(int h)
+{
+    if (READLOG *log = LOGOF(h)) log->open = 0;
+    close(h);
+}
+
+// ---- The board lock ----------------------------------------------------------------------
+
+static int LOCKFD = -1;  // open for the rest of the run: closing it would drop the lock
+
+int OSLOCK(const char *dosname, size_t hostlen, char *err, size_t errsize)
+{
+    static char host[OSPATHSIZE];
+    err[0] = 0;
+    int m = DOSMAP(dosname, hostlen, host, sizeof host, &HOSTDIR);
+    if (m != -1) {
+        snprintf(err, errsize, "%s", m > 0 ? FINDWHY : "no such directory");
+        return 1;
+    }
+    int fd = open(host, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        snprintf(err, errsize, "cannot open %s: %s", host, strerror(errno));
+        return 1;
+    }
+    int r;
+    do r = flock(fd, LOCK_EX | LOCK_NB);
+    while (r < 0 && errno == EINTR);
+    if (r == 0) {
+        LOCKFD = fd;
+        return -1;
+    }
+    int e = errno;
+    close(fd);
+    if (e == EWOULDBLOCK) return 0;
+    snprintf(err, errsize, "cannot lock %s: %s", host, strerror(e));
+    return 1;
+}
 
 // ---- Find-first answers, kept while nothing in their directories changes --------------
 
 // The search asks the same questions for every area: answers are kept and given again for
 // as long as change notification reports nothing in any directory that was consulted for
-// them. An answer that depends on a directory that cannot be watched is never kept.
+// them. An answer that depends on a directory that cannot be watched is never kept, nor is
+// one where a directory could not be searched.
 constexpr int CACHESLOTS = 32;
 
 struct ANSWER {
     char dos[OSPATHSIZE];
+    size_t hostlen;
     char host[OSPATHSIZE];
     int found;
 };
@@ -179,7 +368,7 @@ static int WATCHLIST(const char *host, void (*fn)(const char *, void *), void *a
 static const DOSDIR WATCHEDDIR = {WATCHEXISTS, WATCHLIST, nullptr};
 
 // Maps a DOS name as DOSMAP does, answering from the kept answers while they hold.
-static int LOOKUP(const char *dosname, char *host, size_t size)
+static int LOOKUP(const char *dosname, size_t hostlen, char *host, size_t size)
 {
     if (WATCHCHANGED()) {
         ANSWERED = 0;
@@ -187,25 +376,30 @@ static int LOOKUP(const char *dosname, char *host, size_t size)
     }
     size_t n = strlen(dosname);
     for (int i = 0; i < ANSWERED; i++) {
-        if (strcmp(ANSWERS[i].dos, dosname) != 0) continue;
+        if (ANSWERS[i].hostlen != hostlen || strcmp(ANSWERS[i].dos, dosname) != 0) continue;
         snprintf(host, size, "%s", ANSWERS[i].host);
         return ANSWERS[i].found;
     }
     WATCHED = -1;
-    int found = DOSMAP(dosname, host, size, &WATCHEDDIR);
-    if (WATCHED && ANSWERED < CACHESLOTS && n < OSPATHSIZE && strlen(host) < OSPATHSIZE) {
+    int found = DOSMAP(dosname, hostlen, host, size, &WATCHEDDIR);
+    if (WATCHED && found <= 0 && ANSWERED < CACHESLOTS && n < OSPATHSIZE &&
+        strlen(host) < OSPATHSIZE) {
         ANSWER *a = &ANSWERS[ANSWERED++];
         memcpy(a->dos, dosname, n + 1);
+        a->hostlen = hostlen;
         snprintf(a->host, sizeof a->host, "%s", host);
         a->found = found;
     }
     return found;
 }
 
-int OSFINDFIRST(const char *dosname)
+int OSFINDFIRST(const char *dosname, size_t hostlen, char *err, size_t errsize)
 {
     static char host[OSPATHSIZE];
-    return LOOKUP(dosname, host, sizeof host);
+    err[0] = 0;
+    int r = LOOKUP(dosname, hostlen, host, sizeof host);
+    if (r > 0) snprintf(err, errsize, "%s", FINDWHY);
+    return r < 0 ? -1 : 0;
 }
 
 // ---- Console -----------------------------------------------------------------------------
@@ -523,13 +717,30 @@ int OSCURDIR(int drive, char *buf, size_t size)
     return -1;
 }
 
-int OSEXEC(const char *fullname, char *const argv[], char *const envp[], char *err,
-           size_t errsize)
+// How a waited-for child ended: the signal, its description and whether it dumped core.
+static void ENDED(int status, OSEND *end)
+{
+    end->signal = 0;
+    end->core = end->interrupt = 0;
+    end->what[0] = 0;
+    if (!WIFSIGNALED(status)) return;
+    end->signal = WTERMSIG(status);
+    end->core = WCOREDUMP(status) ? -1 : 0;
+    end->interrupt = end->signal == SIGINT || end->signal == SIGQUIT ? -1 : 0;
+    const char *what = strsignal(end->signal);
+    snprintf(end->what, sizeof end->what, "%s", what ? what : "unknown signal");
+}
+
+int OSEXEC(const char *fullname, size_t hostlen, char *const argv[], char *const envp[],
+           OSEND *end, char *err, size_t errsize)
 {
     static char host[OSPATHSIZE];
     err[0] = 0;
-    if (!LOOKUP(fullname, host, sizeof host)) {
-        snprintf(err, errsize, "cannot run %s: No such file or directory", fullname);
+    ENDED(0, end);
+    int found = LOOKUP(fullname, hostlen, host, sizeof host);
+    if (found != -1) {
+        snprintf(err, errsize, "cannot run %s: %s", fullname,
+                 found > 0 ? FINDWHY : "No such file or directory");
         return 0;
     }
 
@@ -541,9 +752,10 @@ int OSEXEC(const char *fullname, char *const argv[], char *const envp[], char *e
     pid_t pid = 0;
     int rc = PENDINGSIG ? EINTR : posix_spawn(&pid, host, nullptr, &SPAWNATTR, argv, envp);
     if (rc == 0) {
-        int status;
+        int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        ENDED(status, end);
     }
 
     CHILDRUNNING = 0;

@@ -16,6 +16,7 @@ struct ExitCalled {
 
 struct Exec {
     std::string fullname;
+    size_t hostlen;
     std::vector<std::string> argv;
     std::vector<std::string> envp;
 };
@@ -31,8 +32,14 @@ constexpr int HANGUP = -2;                          // in keys: the terminal han
 extern bool hungup;                                 // OSHUNGUP
 extern std::string curdir;                          // OSCURDIR of drive C:
 extern std::set<std::string> existing;              // OSFINDFIRST
+extern std::map<std::string, std::string> unsearchable;  // OSFINDFIRST: name -> reason
+extern long changed_after;                          // OSCHANGED once this many bytes are read; -1 never
+extern int lock_answer;                             // OSLOCK's answer
+extern std::vector<std::pair<std::string, size_t>> opened;  // OSOPEN and OSLOCK names, hostlen
 extern std::vector<Exec> execs;                     // OSEXEC calls
 extern bool exec_fails;
+extern int exec_signal;                             // OSEXEC: the signal the program ends by
+extern bool exec_core;                              // and whether it dumps core
 extern std::vector<unsigned char> random_bytes;     // OSRANDOM; empty makes it fail
 
 void reset();
