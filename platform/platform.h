@@ -82,15 +82,23 @@ int OSLOCK(const char *dosname, size_t hostlen, char *err, size_t errsize);
 
 // Sets up standard output (unbuffered on a character device, 512-byte buffer otherwise),
 // the keyboard (no echo, keys one at a time, when standard input is a terminal) and the
-// handlers that put the terminal back however the process ends. Called once, first.
+// handlers that put the terminal back however the process ends or stops. Called once,
+// first. A sweep that is not in the foreground of its terminal (a background job) leaves
+// the terminal alone until it is brought to the foreground.
 void OSCONINIT();
 
-// Is a key waiting? -1 yes, 0 no. Never waits, and leaves the key for OSGETKEY.
+// Is a key waiting? -1 yes, 0 no. Never waits, and leaves the key for OSGETKEY. A
+// background job has no key waiting.
 int OSKBHIT();
 
-// Reads one key without echo and without break processing (Ctrl-C is a key here).
-// Returns the byte, or -1 when the input has ended: no key will ever come.
+// Reads one key without echo and without break processing (Ctrl-C is a key here), waiting
+// for it. Returns the byte, or -1 when the input has ended: no key will ever come.
 int OSGETKEY();
+
+// Has the terminal gone? -1 when standard input is a terminal that has hung up (its end,
+// seen by OSKBHIT or OSGETKEY), which is no answer of the operator's; 0 otherwise, also
+// after the ordinary end of an input that is no terminal.
+int OSHUNGUP();
 
 // Flushes standard output, puts the terminal back and ends the process.
 [[noreturn]] void OSEXIT(int status);

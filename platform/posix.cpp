@@ -408,18 +408,77 @@ static char OUTBUF[512];
 static int TTY;                  // standard input is a terminal
 static struct termios ORIGMODE;  // its mode when the sweep started
 static struct termios KEYMODE;   // no echo, keys one at a time
+static struct termios ASKMODE;   // the same with Ctrl-C, Ctrl-\ and Ctrl-Z as plain keys
 static int PUSHBACK = -1;        // a byte read ahead by the key check (not a terminal)
 static int INPUTEND;             // standard input has ended
+static volatile sig_atomic_t HUNGUP;  // the terminal has gone
 static volatile sig_atomic_t CHILDRUNNING;
 static volatile sig_atomic_t PENDINGSIG;
 static sigset_t IGNOREDATSTART;  // signals the sweep was started with ignored
 
-static const int ENDSIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE};
+// The mode the sweep wants the terminal in while the terminal is its own: the terminal's
+// own mode (ORIGMODE) while the area processor runs and at the end, else KEYMODE, or
+// ASKMODE while the quit prompt reads a key. TAKEN is -1 while the terminal is in one of
+// the sweep's modes, 0 when it is not or that is not known (after the sweep was stopped).
+enum { THEIRS, KEYS, ASKING };
+static volatile sig_atomic_t WANT;
+static volatile sig_atomic_t TAKEN;
+
+static void ONSIGNAL(int sig);
+static void ONSTOP(int sig);
+static void ONCONT(int sig);
+
+// Every signal the sweep catches, and its handler: the one place that lists them. Each
+// signal whose default action ends the process puts the terminal back first and then ends
+// the sweep by that same signal. The signals that come from a fault of the program itself
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) are left to their defaults.
+static const struct {
+    int sig;
+    void (*fn)(int);
+} CAUGHT[] = {
+    {SIGHUP, ONSIGNAL},  {SIGINT, ONSIGNAL},    {SIGQUIT, ONSIGNAL},  {SIGTERM, ONSIGNAL},
+    {SIGPIPE, ONSIGNAL}, {SIGALRM, ONSIGNAL},   {SIGUSR1, ONSIGNAL},  {SIGUSR2, ONSIGNAL},
+    {SIGXCPU, ONSIGNAL}, {SIGXFSZ, ONSIGNAL},   {SIGVTALRM, ONSIGNAL}, {SIGPROF, ONSIGNAL},
+    {SIGTSTP, ONSTOP},   {SIGCONT, ONCONT},
+};
+
 static posix_spawnattr_t SPAWNATTR;  // how every area processor starts: see OSCONINIT
 
-static void RESTORE()
+// Is the sweep in the terminal's foreground process group? 1 yes; 0 no, it is a background
+// job and the terminal belongs to another; -1 the terminal has gone (hung up). A terminal
+// that is not the sweep's controlling terminal has no job control: 1.
+static int FOREGROUND()
 {
-    if (TTY) tcsetattr(0, TCSANOW, &ORIGMODE);
+    pid_t pg = tcgetpgrp(0);
+    if (pg < 0) return errno == EIO ? -1 : 1;
+    return pg == getpgrp() ? 1 : 0;
+}
+
+// Puts the terminal in the mode WANT names, if the sweep has the terminal; a background
+// job leaves it alone. The terminal's own mode is set only where the sweep had changed it.
+// Safe in a signal handler.
+static void SETMODE()
+{
+    if (!TTY || FOREGROUND() <= 0) return;
+    if (WANT == THEIRS) {
+        if (TAKEN) tcsetattr(0, TCSANOW, &ORIGMODE);
+        TAKEN = 0;
+    } else if (tcsetattr(0, TCSANOW, WANT == ASKING ? &ASKMODE : &KEYMODE) == 0) {
+        TAKEN = -1;
+    }
+}
+
+// The same outside the handlers, with stop and continue held back meanwhile.
+static void MODE(int want)
+{
+    sigset_t jobs, old;
+    sigemptyset(&jobs);
+    sigaddset(&jobs, SIGTSTP);
+    sigaddset(&jobs, SIGCONT);
+    sigprocmask(SIG_BLOCK, &jobs, &old);
+    WANT = want;
+    SETMODE();
+    sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 // A signal that ends the process puts the terminal back first and then ends it by the
@@ -433,21 +492,48 @@ static void ONSIGNAL(int sig)
         return;
     }
     int saved = errno;
-    RESTORE();
+    WANT = THEIRS;
+    SETMODE();
     signal(sig, SIG_DFL);
     raise(sig);
     errno = saved;
 }
 
-static void ONSTOP(int)
+// Ctrl-Z: the terminal goes back to its own mode and the sweep stops where it is, by the
+// default action of the signal (a running area processor, in the same process group,
+// stops with it). Continued, it takes its mode again and goes on.
+static void ONSTOP(int sig)
 {
     int saved = errno;
-    RESTORE();
-    signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
-    // Continued: take the keyboard again.
-    signal(SIGTSTP, ONSTOP);
-    if (TTY && !CHILDRUNNING) tcsetattr(0, TCSANOW, &KEYMODE);
+    if (TAKEN && FOREGROUND() > 0) tcsetattr(0, TCSANOW, &ORIGMODE);
+    TAKEN = 0;
+    struct sigaction dfl, mine;
+    memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, &mine);
+    sigset_t self;
+    sigemptyset(&self);
+    sigaddset(&self, sig);
+    raise(sig);  // held back while this handler runs: delivered at the unblock, which stops
+    sigprocmask(SIG_UNBLOCK, &self, nullptr);
+    sigprocmask(SIG_BLOCK, &self, nullptr);
+    sigaction(sig, &mine, nullptr);
+    // A process group without a parent shell to continue it is not stopped at all.
+    SETMODE();
+    errno = saved;
+}
+
+// Continued, also after SIGSTOP: the shell may have set the terminal's mode meanwhile.
+// In the foreground the sweep takes its mode again; in the background it waits for the
+// foreground before it touches the terminal (see OSKBHIT).
+static void ONCONT(int)
+{
+    int saved = errno;
+    if (FOREGROUND() > 0)
+        SETMODE();
+    else
+        TAKEN = 0;
     errno = saved;
 }
 
@@ -462,6 +548,7 @@ static void CATCH(int sig, void (*fn)(int))
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sa.sa_handler = fn;
+    sa.sa_flags = SA_RESTART;  // a stop or continue does not fail a write under way
     sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, nullptr);
 }
@@ -480,18 +567,20 @@ void OSCONINIT()
         KEYMODE.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
         KEYMODE.c_cc[VMIN] = 1;
         KEYMODE.c_cc[VTIME] = 0;
-        TTY = tcsetattr(0, TCSANOW, &KEYMODE) == 0;
+        ASKMODE = KEYMODE;
+        ASKMODE.c_lflag &= ~(tcflag_t)ISIG;
+        TTY = 1;
     }
-    for (int sig : ENDSIGNALS) CATCH(sig, ONSIGNAL);
-    if (TTY) CATCH(SIGTSTP, ONSTOP);
+    for (const auto &c : CAUGHT) CATCH(c.sig, c.fn);
+    MODE(KEYS);
 
     // The area processor starts with no signal blocked and the signals the sweep catches
     // at their defaults; those the sweep was started with ignored stay ignored for it.
     sigset_t dfl, none;
     sigemptyset(&dfl);
     sigemptyset(&none);
-    for (int sig : ENDSIGNALS)
-        if (!sigismember(&IGNOREDATSTART, sig)) sigaddset(&dfl, sig);
+    for (const auto &c : CAUGHT)
+        if (!sigismember(&IGNOREDATSTART, c.sig)) sigaddset(&dfl, c.sig);
     posix_spawnattr_init(&SPAWNATTR);
     posix_spawnattr_setsigdefault(&SPAWNATTR, &dfl);
     posix_spawnattr_setsigmask(&SPAWNATTR, &none);
@@ -507,26 +596,59 @@ static ssize_t READKEY(unsigned char *c)
     return r;
 }
 
+// The terminal has hung up: no key will come, and the sweep is told so (OSHUNGUP).
+static void GONE()
+{
+    HUNGUP = 1;
+    INPUTEND = 1;
+}
+
 int OSKBHIT()
 {
     if (PUSHBACK >= 0) return -1;
     if (INPUTEND) return 0;
+    if (TTY) {
+        int fg = FOREGROUND();
+        if (fg < 0) {
+            GONE();
+            return 0;
+        }
+        // A background job reads no keys: they are typed for the foreground job.
+        if (fg == 0) return 0;
+        // Brought to the foreground since the last check: the keyboard mode now.
+        if (!TAKEN) MODE(KEYS);
+    }
     struct pollfd p = {0, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0) return 0;
     if (p.revents & POLLNVAL) {
         INPUTEND = 1;
         return 0;
     }
-    if (TTY) return (p.revents & POLLIN) ? -1 : 0;
-    // Not a terminal: only a byte actually read tells a key from the end of the input.
+    if (TTY) {
+        if (p.revents & (POLLHUP | POLLERR)) {
+            GONE();
+            return 0;
+        }
+        return (p.revents & POLLIN) ? -1 : 0;
+    }
+    // Not a terminal: only a byte actually read tells a key from the end of the input;
+    // on a non-blocking input EAGAIN only says that no key is waiting.
     unsigned char c;
     ssize_t r = READKEY(&c);
     if (r == 1) {
         PUSHBACK = c;
         return -1;
     }
-    if (r == 0 || errno != EAGAIN) INPUTEND = 1;
+    if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) INPUTEND = 1;
     return 0;
+}
+
+// Waits until standard input may have a key: when it is readable, or after a while on a
+// terminal, whose owner (foreground or background) may change meanwhile.
+static void WAITKEY()
+{
+    struct pollfd p = {0, POLLIN, 0};
+    poll(&p, 1, TTY ? 100 : -1);
 }
 
 int OSGETKEY()
@@ -538,21 +660,46 @@ int OSGETKEY()
     }
     if (INPUTEND) return -1;
     fflush(stdout);
-    struct termios nosig = KEYMODE;
-    nosig.c_lflag &= ~(tcflag_t)ISIG;
-    if (TTY) tcsetattr(0, TCSANOW, &nosig);
-    unsigned char c;
-    ssize_t r = READKEY(&c);
-    if (TTY) tcsetattr(0, TCSANOW, &KEYMODE);
-    if (r == 1) return c;
-    INPUTEND = 1;
+    for (;;) {
+        if (TTY) {
+            int fg = FOREGROUND();
+            if (fg < 0) break;
+            // A background job waits for the foreground before it reads.
+            if (fg == 0) {
+                WAITKEY();
+                continue;
+            }
+            MODE(ASKING);
+        }
+        unsigned char c;
+        ssize_t r = READKEY(&c);
+        int err = r < 0 ? errno : 0;
+        if (TTY) MODE(KEYS);
+        if (r == 1) return c;
+        // Non-blocking input: no key yet, which is not the end of the input.
+        if (err == EAGAIN || err == EWOULDBLOCK) {
+            WAITKEY();
+            continue;
+        }
+        if (!TTY) {
+            INPUTEND = 1;
+            return -1;
+        }
+        // A terminal ends only when it hangs up (0 or EIO); a read made just as the sweep
+        // went to the background fails the same way and is made again in the foreground.
+        if (FOREGROUND() == 0) continue;
+        break;
+    }
+    GONE();
     return -1;
 }
+
+int OSHUNGUP() { return HUNGUP ? -1 : 0; }
 
 void OSEXIT(int status)
 {
     fflush(stdout);
-    RESTORE();
+    MODE(THEIRS);
     exit(status);
 }
 
@@ -599,7 +746,7 @@ int OSEXEC(const char *fullname, size_t hostlen, char *const argv[], char *const
 
     fflush(stdout);
     fflush(stderr);
-    RESTORE();
+    MODE(THEIRS);
     CHILDRUNNING = 1;
 
     pid_t pid = 0;
@@ -616,7 +763,7 @@ int OSEXEC(const char *fullname, size_t hostlen, char *const argv[], char *const
         fflush(stdout);
         ONSIGNAL(PENDINGSIG);
     }
-    if (TTY) tcsetattr(0, TCSANOW, &KEYMODE);
+    MODE(KEYS);
     if (rc != 0) {
         struct stat st;
         int dir = rc == EACCES && stat(host, &st) == 0 && S_ISDIR(st.st_mode);

@@ -354,6 +354,9 @@ static void UNPROCESSED(long areas, long nodir, long cut)
         // test run calls nothing, and keeps its speed.
         if (!TESTONLY && !TXTSAME(&STREAM)) break;
         if (OSKBHIT() && QUITPROMPT()) break;
+        // The terminal has hung up (SIGHUP ignored): nobody is there to answer, and the
+        // end of its input is no "quit". No further area is started.
+        if (OSHUNGUP()) break;
     }
     TXTCLOSE(&STREAM);
 
@@ -366,5 +369,11 @@ static void UNPROCESSED(long areas, long nodir, long cut)
     else if (STREAM.error)
         WARN("the area list file could not be read to its end; "
              "areas after area %ld were not swept", num - 1);
+    // A hung-up terminal ends the run as SIGHUP would have: status 128 + 1, before every
+    // status of ENDSTATUS.
+    if (OSHUNGUP()) {
+        WARN("the terminal hung up; areas after area %ld were not swept", num - 1);
+        OSEXIT(129);
+    }
     OSEXIT(ENDSTATUS(STREAM.error, unprocessed, !OUTFLUSH()));
 }

@@ -16,6 +16,7 @@ std::map<std::string, std::string> files;
 size_t read_chunk = 4096;
 long fail_read_after = -1;
 std::deque<int> keys;
+bool hungup;
 std::string curdir;
 std::set<std::string> existing;
 std::map<std::string, std::string> unsearchable;
@@ -40,6 +41,7 @@ void reset()
     read_chunk = 4096;
     fail_read_after = -1;
     keys.clear();
+    hungup = false;
     curdir.clear();
     existing.clear();
     unsearchable.clear();
@@ -132,15 +134,22 @@ int OSLOCK(const char *dosname, size_t hostlen, char *err, size_t errsize)
 
 void OSCONINIT() {}
 
-int OSKBHIT() { return !keys.empty() && keys.front() >= 0 ? -1 : 0; }
+int OSKBHIT()
+{
+    if (!keys.empty() && keys.front() == HANGUP) hungup = true;
+    return !keys.empty() && keys.front() >= 0 ? -1 : 0;
+}
 
 int OSGETKEY()
 {
     if (keys.empty()) return -1;
     int c = keys.front();
+    if (c == HANGUP) hungup = true;
     if (c >= 0) keys.pop_front();
-    return c;
+    return c < 0 ? -1 : c;
 }
+
+int OSHUNGUP() { return hungup ? -1 : 0; }
 
 void OSEXIT(int status)
 {

@@ -28,6 +28,8 @@ extern std::map<std::string, std::string> files;    // OSOPEN by exact DOS name
 extern size_t read_chunk;                           // bytes per OSREAD
 extern long fail_read_after;                        // OSREAD fails past this offset; -1 never
 extern std::deque<int> keys;                        // OSKBHIT / OSGETKEY; -1 marks the end
+constexpr int HANGUP = -2;                          // in keys: the terminal hangs up there
+extern bool hungup;                                 // OSHUNGUP
 extern std::string curdir;                          // OSCURDIR of drive C:
 extern std::set<std::string> existing;              // OSFINDFIRST
 extern std::map<std::string, std::string> unsearchable;  // OSFINDFIRST: name -> reason

@@ -1,5 +1,5 @@
-// Whole runs over the fake backend: the board lock of a live run, and a list file that
-// changes under the sweep.
+// Whole runs over the fake backend: the board lock of a live run, a list file that
+// changes under the sweep, and a terminal that hangs up.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,6 +92,29 @@ TEST(WholeRun, ListChangedAfterACallStopsTheSweep)
     EXPECT_EQ(r.out.find("    2:"), std::string::npos);
     EXPECT_EQ(r.err, "msgsweep: the area list file changed while it was read; areas after "
                      "area 1 were not swept\n");
+}
+
+TEST(WholeRun, HungUpTerminalStopsAfterTheCurrentAreaWithStatus129)
+{
+    const std::string hungup =
+        "msgsweep: the terminal hung up; areas after area 1 were not swept\n";
+    const struct {
+        std::vector<int> keys;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{fake::HANGUP}, 129, hungup},       // seen by the key check
+        {{'x', fake::HANGUP}, 129, hungup},  // seen while the prompt waits
+        {{'x', -1}, 0, ""},                  // the end of other input answers Y: a quit
+    };
+    for (const auto &c : cases) {
+        fake::reset();
+        fake::keys.assign(c.keys.begin(), c.keys.end());
+        Outcome r = Sweep({"/D1"});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(fake::execs.size(), 1u);  // area 2 is not called
+    }
 }
 
 }  // namespace
