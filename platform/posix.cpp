@@ -18,7 +18,7 @@
 #include <ctime>
 
 #include "dosname.h"
-#include "platform.h"
+#include "oldos.h"
 #include "watch.h"
 
 extern char **environ;

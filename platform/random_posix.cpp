@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform.h"
+#include "oldos.h"
 
 int OSRANDOM(void *buf, size_t n)
 {
