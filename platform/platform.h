@@ -131,6 +131,10 @@ int current_drive();
 // the root, into buf[size]. False when the drive has none or it does not fit.
 bool current_dir(int drive, char *buf, size_t size);
 
+// The DOS command tail: a length byte, up to 126 characters of text, a carriage return.
+constexpr size_t tail_size = 128;
+constexpr size_t tail_text = 126;
+
 // A program to run, in DOS form.
 struct program {
     const char *fullname;  // the name the search found (C:\BBS\RARUDU.EXE)

@@ -14,9 +14,9 @@ constexpr size_t path_size = 4096;
 constexpr size_t path_list_size = 131072 + 1;
 
 // The environment block the sweep builds for a child stays below this. POSIX sets no limit
-// of its own here: this is only the buffer the sweep keeps (the sum Linux allows for the
-// arguments and environment together); a block the kernel still refuses (E2BIG) is
-// reported as a start failure like any other.
-constexpr size_t env_block_size = 2 * 1024 * 1024;
+// of its own here (DOS has its 8,192 bytes): this is only the buffer the sweep and the
+// backend keep, 256 KiB; a block the kernel still refuses (E2BIG) is reported as a start
+// failure like any other.
+constexpr size_t env_block_size = 256 * 1024;
 
 }  // namespace os
