@@ -24,9 +24,6 @@ Outcome Sweep(std::vector<std::string> words)
     fake::curdir = "BBS";
     fake::existing = {"C:\\BBS\\RARUDU.EXE"};
     fake::environ_strings = {"A=1"};
-    TESTONLY = 0;
-    CALLS = FAILED = KILLED = 0;
-    DOCODE[0] = DOEXP[0] = 0;
     words.insert(words.begin(), "msgsweep");
     std::vector<char *> argv;
     for (auto &w : words) argv.push_back(w.data());
@@ -34,11 +31,7 @@ Outcome Sweep(std::vector<std::string> words)
     Outcome r;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    try {
-        MAIN((int)words.size(), argv.data());
-    } catch (const fake::ExitCalled &e) {
-        r.status = e.status;
-    }
+    r.status = MAIN((int)words.size(), argv.data());
     r.out = testing::internal::GetCapturedStdout();
     r.err = testing::internal::GetCapturedStderr();
     return r;
@@ -55,7 +48,7 @@ TEST(WholeRun, LiveRunLocksTheBaseDirectoryBeforeAnyArea)
 
     // Held by another live run: nothing listed, nothing called, status 4.
     fake::reset();
-    fake::lock_answer = 0;
+    fake::lock_answer = (int)os::lock_result::busy;
     r = Sweep({"/D1"});
     EXPECT_EQ(r.status, 4);
     EXPECT_TRUE(fake::execs.empty());
@@ -65,7 +58,7 @@ TEST(WholeRun, LiveRunLocksTheBaseDirectoryBeforeAnyArea)
 
     // The file system cannot lock: said once, and the sweep goes on.
     fake::reset();
-    fake::lock_answer = 1;
+    fake::lock_answer = (int)os::lock_result::cannot_lock;
     r = Sweep({"/D1"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(fake::execs.size(), 2u);
@@ -75,7 +68,7 @@ TEST(WholeRun, LiveRunLocksTheBaseDirectoryBeforeAnyArea)
 
     // A test run takes no lock, even where another run holds it.
     fake::reset();
-    fake::lock_answer = 0;
+    fake::lock_answer = (int)os::lock_result::busy;
     r = Sweep({"/D1", "/N"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(fake::opened.size(), 1u);
