@@ -10,43 +10,45 @@
 
 static std::string CWD;
 
-static int CurDir(int drive, char *buf, size_t size)
+static bool CurDir(int drive, char *buf, size_t size)
 {
-    if (drive < 0 || drive > 25 || CWD.size() >= size) return 0;
+    if (drive < 0 || drive > 25 || CWD.size() >= size) return false;
     memcpy(buf, CWD.c_str(), CWD.size() + 1);
-    return -1;
+    return true;
 }
 
 static const std::set<std::string> TREE = {"/usr", "/usr/bin", "/usr/bin/rarudu.exe", "bin",
                                            "bin/RARUDU.EXE", "/Mixed", "/Mixed/x"};
 
-static int Exists(const char *host, void *)
+static dos::answer Exists(const char *host, void *)
 {
-    return TREE.count(host) || !strcmp(host, "/") || !strcmp(host, ".") ? -1 : 0;
+    return TREE.count(host) || !strcmp(host, "/") || !strcmp(host, ".") ? dos::answer::yes
+                                                                        : dos::answer::no;
 }
 
-static int List(const char *host, void (*fn)(const char *, void *), void *arg, void *)
+static dos::answer List(const char *host, void (*fn)(const char *, void *), void *arg, void *)
 {
     std::string prefix = !strcmp(host, "/") ? "/" : !strcmp(host, ".") ? "" : std::string(host) + "/";
     for (const auto &e : TREE)
         if (e.compare(0, prefix.size(), prefix) == 0 && e.find('/', prefix.size()) == std::string::npos)
             fn(e.c_str() + prefix.size(), arg);
-    return -1;
+    return dos::answer::yes;
 }
 
 static size_t HOSTSIZE;
 
-static int Try(const char *full, void *)
+static bool Try(const char *full, size_t hostlen, void *)
 {
-    size_t len = strnlen(full, OSPATHSIZE);
-    CHECK(len < OSPATHSIZE && len >= 3 && full[1] == ':');
-    for (size_t i = 0; i < len; i++) CHECK(!(full[i] >= 'a' && full[i] <= 'z'));
-    DOSDIR dir = {Exists, List, nullptr};
+    size_t len = strnlen(full, os::path_size);
+    CHECK(len < os::path_size && len >= 3 && full[1] == ':' && hostlen <= len);
+    for (size_t i = hostlen; i < len; i++) CHECK(!(full[i] >= 'a' && full[i] <= 'z'));
+    dos::host_dir dir = {Exists, List, nullptr};
     std::vector<char> host(HOSTSIZE);
-    int r = DOSMAP(full, host.data(), HOSTSIZE, &dir);
-    CHECK(r == -1 || r == 0);
-    if (r) CHECK(strnlen(host.data(), HOSTSIZE) < HOSTSIZE);
-    return 0;
+    static const dos::drive_map drives = dos::whole_tree_as_c();
+    dos::map_result r = dos::map_name(full, hostlen, drives, host.data(), HOSTSIZE, dir);
+    CHECK(r != dos::map_result::unanswered);
+    if (r == dos::map_result::found) CHECK(strnlen(host.data(), HOSTSIZE) < HOSTSIZE);
+    return false;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *d, size_t n)
@@ -57,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *d, size_t n)
     std::vector<std::string> parts = Split(d + 2, n - 2, 2);
     CWD = parts[0];
     const char *path = parts.size() > 1 ? parts[1].c_str() : nullptr;
-    CHECK(PLACES(path, "rarudu.exe", drive, CurDir, Try, nullptr) == 0);
+    CHECK(!search_places(path, "rarudu.exe", drive, CurDir, Try, nullptr));
     return 0;
 }

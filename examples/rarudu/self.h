@@ -1,10 +1,15 @@
-// What the stand-in asks of its host: its own path, its environment, and an abnormal end.
+// What the stand-in asks of its host: its own path, its standard files, its environment, and an abnormal end.
 #pragma once
 
 #include <string>
 
 // The full path of the running program.
 std::string SELFPATH();
+
+// What standard input (0) or output (1) is: the file or device it is open on (POSIX: the
+// path; Windows: NUL for a device that is no console, else "console", "pipe" or the file's
+// path).
+std::string STDNAME(int fd);
 
 // The environment strings, ended by nullptr.
 char **ENVIRONMENT();

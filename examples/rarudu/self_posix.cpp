@@ -13,6 +13,12 @@ std::string SELFPATH()
     return std::filesystem::read_symlink("/proc/self/exe", ec).string();
 }
 
+std::string STDNAME(int fd)
+{
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
+}
+
 char **ENVIRONMENT() { return environ; }
 
 void ABEND(int sig)

@@ -1,4 +1,4 @@
-// The stand-in's host pieces on Windows: its module's path, and for an end by a signal the
+// The stand-in's host pieces on Windows: its module's path, its standard handles, and for an end by a signal the
 // status a Windows program ends with in the like case.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -13,6 +13,23 @@ std::string SELFPATH()
     static char path[MAX_PATH * 8];
     DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
     return n > 0 && n < sizeof path ? std::string(path, n) : std::string();
+}
+
+std::string STDNAME(int fd)
+{
+    HANDLE h = GetStdHandle(fd == 0 ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return std::string();
+    DWORD mode;
+    switch (GetFileType(h)) {
+    case FILE_TYPE_CHAR: return GetConsoleMode(h, &mode) ? "console" : "NUL";
+    case FILE_TYPE_PIPE: return "pipe";
+    case FILE_TYPE_DISK: {
+        static char path[MAX_PATH * 8];
+        DWORD n = GetFinalPathNameByHandleA(h, path, sizeof path, 0);
+        return n > 0 && n < sizeof path ? std::string(path, n) : std::string("file");
+    }
+    default: return std::string();
+    }
 }
 
 char **ENVIRONMENT() { return _environ; }

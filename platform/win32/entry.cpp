@@ -1,32 +1,36 @@
-// The program's entry point on Windows: the raw command line, less the program's name,
-// divided into words by the project's own rules and handed to the sweep driver. The C
-// runtime's own argument list is not used. No Windows header here: the sweep's names
-// (such as OUT) are macros there.
+// The program's entry point on Windows: the raw command line in the OEM code page, less the
+// program's name, divided into words by the project's own rules and handed to the sweep
+// driver. The C runtime's own argument list is not used.
 #include <cstdio>
 
 #include "cmdline.h"
+#include "start.h"
 #include "sweep.h"
-#include "win32/host.h"
 
-// A Windows command line holds at most 32767 characters: every word with its terminator,
-// and a word for every two characters, fit.
-constexpr size_t CMDLINESIZE = 32768;
-constexpr size_t WORDBYTES = 2 * CMDLINESIZE;
-constexpr int MAXWORDS = (int)(CMDLINESIZE / 2 + 1);
+namespace {
 
-static char WORDBUF[WORDBYTES];
-static char *WORDS[MAXWORDS + 2];
-static char PROGRAM[] = "msgsweep";
+// A Windows command line holds at most 32767 characters, each at most two bytes in the OEM
+// code page: every word with its terminator, and a word for every two bytes, fit.
+constexpr size_t line_size = 2 * 32768;
+constexpr size_t word_bytes = 2 * line_size;
+constexpr int max_words = (int)(line_size / 2 + 1);
+
+char word_buf[word_bytes];
+char *words[max_words + 2];
+char program[] = "msgsweep";
+
+}  // namespace
 
 int main()
 {
-    WORDS[0] = PROGRAM;
-    int n = SPLITCMD(SKIPPROGRAM(OSCOMMANDLINE()), WORDBUF, sizeof WORDBUF, WORDS + 1,
-                     MAXWORDS);
-    if (n < 0) {
+    const char *line = win32::start();
+    words[0] = program;
+    int n = 0;
+    if (!line || !dos::split_command(dos::skip_program(line), word_buf, sizeof word_buf,
+                                     words + 1, max_words, &n)) {
         fputs("msgsweep: the command line is too long\n", stderr);
-        return 1;
+        os::exit(1);
     }
-    WORDS[n + 1] = nullptr;
-    MAIN(n + 1, WORDS);
+    words[n + 1] = nullptr;
+    os::exit(MAIN(n + 1, words));
 }

@@ -4,18 +4,22 @@
 
 #include <bcrypt.h>
 
-#include "platform.h"
+#include "random.h"
 
-int OSRANDOM(void *buf, size_t n)
+namespace msgsweep::detail {
+
+bool random_bytes(void *buf, size_t n)
 {
-    constexpr size_t CHUNK = 0x10000000;  // well inside one call's ULONG count
+    constexpr size_t chunk = 0x10000000;  // well inside one call's ULONG count
     unsigned char *p = (unsigned char *)buf;
     while (n > 0) {
-        ULONG k = (ULONG)(n < CHUNK ? n : CHUNK);
+        ULONG k = (ULONG)(n < chunk ? n : chunk);
         if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, p, k, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
-            return 0;
+            return false;
         p += k;
         n -= k;
     }
-    return -1;
+    return true;
 }
+
+}  // namespace msgsweep::detail

@@ -60,7 +60,7 @@ expect_rc "not found" 2
 cat <<'ERR' | expect_err "not found"
 msgsweep: area 1: rarudu.exe not found in the current directory or along PATH
 msgsweep: area 2: rarudu.exe not found in the current directory or along PATH
-msgsweep: 2 of 2 area processor calls failed
+msgsweep: 2 of 2 areas were not processed (calls that could not be made: 2)
 ERR
 
 # Unset PATH: only the working directory is searched.
@@ -97,47 +97,67 @@ else
 fi
 rm "$T/bin1/rarudu.exe"
 
-# The processor's own end is not examined: exit 1 or a signal, the sweep goes on. (On
-# Windows the signal is an end from outside, exit code 1; exit -1 is no crash either.)
-for how in RARUDU_EXIT=1 RARUDU_SIGNAL=9 RARUDU_EXIT=-1; do
+# How the processor ended: an exit code of its own, or the operator's Ctrl-C or Ctrl-\
+# raised by itself, is not looked at; any other signal means its area was not processed,
+# which standard error says for each area and the status shows. On Windows the stand-in
+# ends for a signal as a Windows program would: Ctrl-C with 0xC000013A, a crash with its
+# exception code, an end from outside (9, and 3, which has no Windows counterpart) with
+# exit code 1; an exit(-1) is no crash.
+if [ "$HOST" = posix ]; then
+    ends=("RARUDU_EXIT=1|0|" "RARUDU_EXIT=255|0|" "RARUDU_SIGNAL=2|0|" "RARUDU_SIGNAL=3|0|"
+          "RARUDU_SIGNAL=11|2|rarudu.exe ended by signal 11 (Segmentation fault)"
+          "RARUDU_SIGNAL=9|2|rarudu.exe ended by signal 9 (Killed)")
+else
+    ends=("RARUDU_EXIT=1|0|" "RARUDU_EXIT=-1|0|" "RARUDU_SIGNAL=2|0|" "RARUDU_SIGNAL=3|0|"
+          "RARUDU_SIGNAL=9|0|"
+          "RARUDU_SIGNAL=11|2|rarudu.exe ended by exception 0xC0000005 (access violation)"
+          "RARUDU_SIGNAL=4|2|rarudu.exe ended by exception 0xC000001D (illegal instruction)"
+          "RARUDU_SIGNAL=6|2|rarudu.exe ended by exception 0xC0000409 (fast fail)")
+fi
+for c in "${ends[@]}"; do
+    IFS='|' read -r how want err <<<"$c"
     rm -f "$REC"
-    sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" "$how" -- /D1
-    expect_rc "$how" 0
+    (ulimit -c 0; sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" "$how" -- /D1; echo "$RC" >"$T/rc")
+    RC=$(cat "$T/rc")
+    expect_rc "$how" "$want"
     [ "$(grep -c '^call$' "$REC")" = 2 ] || fail "$how: both areas called"
     expect_grep "$how" "$T/out" "    2:  Sales"
+    if [ -z "$err" ]; then
+        expect_err "$how" </dev/null
+    else
+        printf 'msgsweep: area 1: %s\nmsgsweep: area 2: %s\n' "$err" "$err" >"$T/want"
+        echo 'msgsweep: 2 of 2 areas were not processed (processors ended by a signal: 2)' >>"$T/want"
+        expect_err "$how" <"$T/want"
+    fi
 done
-
-# On Windows a processor that crashed leaves its area unprocessed: status 2 and the
-# exception on standard error; the sweep goes on.
-if [ "$HOST" = win32 ]; then
-    rm -f "$REC"
-    sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" RARUDU_SIGNAL=11 -- /D1
-    expect_rc "crash" 2
-    [ "$(grep -c '^call$' "$REC")" = 2 ] || fail "crash: both areas called"
-    expect_grep "crash" "$T/err" "ended by exception 0xC0000005 (access violation)"
-    expect_grep "crash" "$T/err" "msgsweep: 2 of 2 area processor calls failed"
-    sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_SIGNAL=2 -- /D1
-    expect_rc "ended by Ctrl-C: no crash" 0
+# A core dump is named when there was one (only where the kernel writes cores into the
+# working directory, so that the test can allow one and clean it away; a sanitizer build
+# of the stand-in must be told to leave cores on).
+if [ "$HOST" = posix ] && [ "$(cat /proc/sys/kernel/core_pattern 2>/dev/null)" = core ]; then
+    board '10 C:\MAIL\GENERAL General discussion'
+    (ulimit -c unlimited; sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_SIGNAL=6 \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}disable_coredump=0" -- /D1; echo "$RC" >"$T/rc")
+    RC=$(cat "$T/rc")
+    expect_rc "core dump" 2
+    expect_grep "core dump" "$T/err" "msgsweep: area 1: rarudu.exe ended by signal 6 (Aborted), core dumped"
+    rm -f "$WORK"/core*
+    board '10 C:\MAIL\GENERAL General discussion' '20 C:\MAIL\SALES Sales'
 fi
 
-# The environment block limit: the strings, a zero byte, the word 1 and the full name
-# must stay below 8192 bytes. envsize BIGLEN: the block's size with BIG of that length.
-# Windows has no such limit: the environment passes whole.
+# The environment block: the strings, a zero byte, the word 1 and the full name. DOS keeps
+# it below 8192 bytes; POSIX has no such limit of its own, so a block of 8192 bytes runs
+# here, and only one past the sweep's buffer (256 KiB) is refused. Windows has no limit
+# either: the strings reach the processor whole.
 cp "$RARUDU" "$WORK/rarudu.exe"
 if [ "$HOST" = posix ]; then
-    full="C:$(printf '%s' "$WORK" | tr / '\\' | tr a-z A-Z)\\RARUDU.EXE"
-    fixed=$(( ${#BOARD} + 8 + 7 + 5 + 3 + ${#full} + 1 ))  # VORIZA=..\0 TZ=UTC\0 BIG=\0, 0 1 0, name
-    for s in ${SANENV[@]+"${SANENV[@]}"}; do fixed=$(( fixed + ${#s} + 1 )); done
-    for total in 8191 8192; do
-        big=$(head -c $(( total - fixed )) /dev/zero | tr '\0' x)
-        sweep VORIZA="$BOARD" BIG="$big" -- /D1
-        if [ "$total" = 8191 ]; then
-            expect_rc "environment of 8191 bytes" 0
-        else
-            expect_rc "environment of 8192 bytes" 2
-            expect_grep "environment of 8192 bytes" "$T/err" "msgsweep: area 1: environment too large"
-        fi
-    done
+full="C:$(printf '%s' "$WORK" | tr / '\\' | tr a-z A-Z)\\RARUDU.EXE"
+fixed=$(( ${#BOARD} + 8 + 7 + 5 + 3 + ${#full} + 1 ))  # VORIZA=..\0 TZ=UTC\0 BIG=\0, 0 1 0, name
+for s in ${SANENV[@]+"${SANENV[@]}"}; do fixed=$(( fixed + ${#s} + 1 )); done
+for total in 8191 8192; do
+    big=$(head -c $(( total - fixed )) /dev/zero | tr '\0' x)
+    sweep VORIZA="$BOARD" BIG="$big" -- /D1
+    expect_rc "environment of $total bytes" 0
+done
 else
     rm -f "$REC"
     big=$(head -c 30000 /dev/zero | tr '\0' x)
@@ -145,6 +165,11 @@ else
     expect_rc "environment of 30000 bytes" 0
     expect_grep "environment of 30000 bytes" "$REC" "env=BIG=$big"
 fi
+big=$(head -c 100000 /dev/zero | tr '\0' x)
+sweep VORIZA="$BOARD" BIG1="$big" BIG2="$big" BIG3="$big" -- /D1
+expect_rc "environment of 300000 bytes" 2
+expect_grep "environment of 300000 bytes" "$T/err" \
+    "msgsweep: area 1: environment too large for the area processor (262144 bytes or more)"
 rm "$WORK/rarudu.exe"
 
 # Between two areas the places are searched anew: a program that appears in an earlier

@@ -8,6 +8,8 @@
 #include "fakeos.h"
 #include "toolkit.h"
 
+using namespace msgsweep;
+
 namespace {
 
 // A stream holding text, rewound by GETCNF itself.
@@ -106,17 +108,17 @@ TEST(Crypt, PositionsAndRoundTrip)
 
 TEST(Getpw, WordTableForm)
 {
-    ASSERT_EQ(strlen(PWWORDS), 4u * PWCOUNT);
+    ASSERT_EQ(strlen(pw_words), 4u * pw_count);
     std::set<std::string> words;
     std::string last;
-    for (int w = 0; w < PWCOUNT; w++) {
-        std::string word(PWWORDS + 4 * w, 4);
+    for (int w = 0; w < pw_count; w++) {
+        std::string word(pw_words + 4 * w, 4);
         for (char c : word) EXPECT_TRUE(c >= 'A' && c <= 'Z') << word;
         EXPECT_LT(last, word);
         last = word;
         words.insert(word);
     }
-    EXPECT_EQ(words.size(), (size_t)PWCOUNT);
+    EXPECT_EQ(words.size(), (size_t)pw_count);
 }
 
 TEST(Getpw, TwoTableWordsFromTheRandomSource)
@@ -127,10 +129,10 @@ TEST(Getpw, TwoTableWordsFromTheRandomSource)
     fake::random_bytes = {0, 0, 0xFF, 0xFF, 0x50, 0x04, 0x51, 0x04, 0x00, 0x00};
     char *p = GETPW();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(std::string(p), std::string(PWWORDS, 4) + std::string(PWWORDS + 4 * 1104, 4));
+    EXPECT_EQ(std::string(p), std::string(pw_words, 4) + std::string(pw_words + 4 * 1104, 4));
     char *q = GETPW();
     EXPECT_EQ(p, q);  // one buffer, overwritten
-    EXPECT_EQ(std::string(q), std::string(PWWORDS, 4) + std::string(PWWORDS, 4));
+    EXPECT_EQ(std::string(q), std::string(pw_words, 4) + std::string(pw_words, 4));
 }
 
 TEST(Getpw, FailingSourceMakesNoPassword)
