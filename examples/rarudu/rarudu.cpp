@@ -10,6 +10,8 @@
 //   RARUDU_SIGNAL=n     end by signal n instead (on Windows: the like abnormal end)
 //   RARUDU_QUIET=1      print nothing
 //   RARUDU_TRUNCATE=f   cut file f to nothing (to change the area list under the sweep)
+//   RARUDU_REWRITE=f    write file f's bytes over the file named by RARUDU_REWRITE_TO in
+//                       place, from its start, then remove f (so only the first call does)
 //   RARUDU_COPY=f       copy this program to f; RARUDU_REMOVE=f removes f (to change
 //                       the places the sweep searches between two areas)
 #include <chrono>
@@ -22,6 +24,22 @@
 
 // Appends to the record in binary mode, so that every line ends in "\n" on every host.
 static FILE *RECORD(const char *rec) { return fopen(rec, "ab"); }
+
+// Writes the bytes of file from over file to in place (the same file, from its start, as an
+// editor saving it would), then removes from.
+static void REWRITE(const char *from, const char *to)
+{
+    FILE *in = fopen(from, "rb");
+    if (!in || !to) return;
+    if (FILE *out = fopen(to, "r+b")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, in)) > 0;) fwrite(buf, 1, n, out);
+        fclose(out);
+    }
+    fclose(in);
+    std::error_code ec;
+    std::filesystem::remove(from, ec);
+}
 
 int main(int argc, char **argv)
 {
@@ -47,6 +65,7 @@ int main(int argc, char **argv)
     }
     std::error_code ec;
     if (const char *t = getenv("RARUDU_TRUNCATE")) std::filesystem::resize_file(t, 0, ec);
+    if (const char *from = getenv("RARUDU_REWRITE")) REWRITE(from, getenv("RARUDU_REWRITE_TO"));
     if (const char *c = getenv("RARUDU_COPY"))
         std::filesystem::copy_file(SELFPATH(), c, std::filesystem::copy_options::overwrite_existing, ec);
     if (const char *r = getenv("RARUDU_REMOVE")) std::filesystem::remove(r, ec);

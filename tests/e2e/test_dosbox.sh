@@ -3,6 +3,8 @@
 # Ctrl-C, Ctrl-Z, SIGTERM and SIGHUP during a DOS run. Independent emulator runs go in
 # parallel.
 . "$(dirname "$0")/lib.sh"
+# The runner is a POSIX program: a Windows build has none.
+if [ "$HOST" = win32 ]; then echo "skipped: the DOSBox runner is POSIX's"; exit 77; fi
 
 RUNNER=$BUILD_DIR/dosbox/msgsweep-dosbox
 DOSREC=$BUILD_DIR/examples/dosrec/DOSREC.COM

@@ -75,7 +75,7 @@ if [ "$HOST" = posix ]; then
     expect_grep "directory shadows" "$T/err" "msgsweep: area 1: cannot run $WORK/rarudu.exe: Is a directory"
 else
     # Windows names the full name the search built, with the system's reason.
-    expect_grep "directory shadows" "$T/err" "msgsweep: area 1: cannot run $(hostpath "$WORK" | tr a-z A-Z)\\RARUDU.EXE: "
+    expect_grep "directory shadows" "$T/err" "msgsweep: area 1: cannot run $(hostpath "$WORK")\\RARUDU.EXE: "
 fi
 rmdir "$WORK/rarudu.exe"
 
@@ -150,14 +150,14 @@ fi
 # either: the strings reach the processor whole.
 cp "$RARUDU" "$WORK/rarudu.exe"
 if [ "$HOST" = posix ]; then
-full="C:$(printf '%s' "$WORK" | tr / '\\' | tr a-z A-Z)\\RARUDU.EXE"
-fixed=$(( ${#BOARD} + 8 + 7 + 5 + 3 + ${#full} + 1 ))  # VORIZA=..\0 TZ=UTC\0 BIG=\0, 0 1 0, name
-for s in ${SANENV[@]+"${SANENV[@]}"}; do fixed=$(( fixed + ${#s} + 1 )); done
-for total in 8191 8192; do
-    big=$(head -c $(( total - fixed )) /dev/zero | tr '\0' x)
-    sweep VORIZA="$BOARD" BIG="$big" -- /D1
-    expect_rc "environment of $total bytes" 0
-done
+    full="C:$(printf '%s' "$WORK" | tr / '\\' | tr a-z A-Z)\\RARUDU.EXE"
+    fixed=$(( ${#BOARD} + 8 + 7 + 5 + 3 + ${#full} + 1 ))  # VORIZA=..\0 TZ=UTC\0 BIG=\0, 0 1 0, name
+    for s in ${SANENV[@]+"${SANENV[@]}"}; do fixed=$(( fixed + ${#s} + 1 )); done
+    for total in 8191 8192; do
+        big=$(head -c $(( total - fixed )) /dev/zero | tr '\0' x)
+        sweep VORIZA="$BOARD" BIG="$big" -- /D1
+        expect_rc "environment of $total bytes" 0
+    done
 else
     rm -f "$REC"
     big=$(head -c 30000 /dev/zero | tr '\0' x)
@@ -165,8 +165,11 @@ else
     expect_rc "environment of 30000 bytes" 0
     expect_grep "environment of 30000 bytes" "$REC" "env=BIG=$big"
 fi
-big=$(head -c 100000 /dev/zero | tr '\0' x)
-sweep VORIZA="$BOARD" BIG1="$big" BIG2="$big" BIG3="$big" -- /D1
+# Ten strings of 30,000 bytes (Windows' variables hold at most 32,767 characters).
+big=$(head -c 30000 /dev/zero | tr '\0' x)
+bigs=()
+for i in $(seq 10); do bigs+=("BIG$i=$big"); done
+sweep VORIZA="$BOARD" "${bigs[@]}" -- /D1
 expect_rc "environment of 300000 bytes" 2
 expect_grep "environment of 300000 bytes" "$T/err" \
     "msgsweep: area 1: environment too large for the area processor (262144 bytes or more)"
