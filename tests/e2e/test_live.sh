@@ -29,6 +29,20 @@ else
     done
 fi
 
+# On Windows a list file's bytes above 0x7F are OEM characters and reach the processor as
+# the same characters: code page 437's 0x90 (E acute) is 0xC9 in the processor's ANSI code
+# page (1252, as Wine's prefix has them). Bytes handed over unconverted would stay 0x90.
+if [ "$HOST" = win32 ]; then
+    printf '10 C:\\MAIL\\CAF\x90 Caf\x82\n' >"$BOARD/DUZOVE.BBS"
+    rm -f "$REC"
+    sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" RARUDU_QUIET=1 -- /D1
+    expect_rc "OEM characters" 0
+    printf 'C:\\MAIL\\CAF\xc9\\\n' | diff -u - <(args 1 | sed -n 3p) >/dev/null ||
+        fail "OEM characters: the processor got $(args 1 | sed -n 3p | od -An -c)"
+    CHECKS=$((CHECKS + 1))
+    board '10 C:\MAIL\GENERAL General discussion' '20 C:\MAIL\SALES Sales'
+fi
+
 # Found in the working directory first, whatever PATH says; /R without /E: three words.
 cp "$RARUDU" "$WORK/rarudu.exe"
 rm -f "$REC"
