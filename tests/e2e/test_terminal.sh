@@ -10,14 +10,15 @@ cp "$RARUDU" "$T/bin/rarudu.exe"
 # start SECONDS [&]: a live sweep in a new pane, each area processed for SECONDS; with &
 # it runs as a background job reading the terminal, its process id in $T/pid. The pane
 # shows "status=N" and "finished" at the end, and the terminal's mode is kept before and
-# after in $T/before and $T/after.
+# after in $T/before and $T/after. Each call of the processor is recorded in $T/rec.
 start() {
     local bg=${2:-}
+    rm -f "$T/rec"
     cat >"$T/run.sh" <<RUN
 stty -a > "$T/before"
 cd "$WORK"
 ulimit -c 0
-env -i TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=$1 RARUDU_QUIET=1 "$MSGSWEEP" /D1 ${bg:+</dev/tty &}
+env -i TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=$1 RARUDU_QUIET=1 RARUDU_RECORD="$T/rec" "$MSGSWEEP" /D1 ${bg:+</dev/tty &}
 ${bg:+echo \$! > "$T/pid"; wait \$!}
 echo "status=\$?"
 stty -a > "$T/after"
@@ -25,6 +26,16 @@ echo finished
 exec sleep 60
 RUN
     new_pane "bash $T/run.sh"
+}
+
+# called N: waits until the processor has been started N times, so that a key sent next
+# reaches it while it runs rather than the sweep just before the call.
+called() {
+    for _ in $(seq 200); do
+        [ "$(grep -cx call "$T/rec" 2>/dev/null)" -ge "$1" ] && return 0
+        sleep 0.05
+    done
+    fail "the processor was never started $1 times"
 }
 
 restored() {
@@ -53,9 +64,9 @@ restored "after the prompt"
 
 # Ctrl-C while the area processor runs ends the processor only.
 start 5
-wait_for "    1:  First"
+called 1
 tm send-keys -t sweep C-c
-wait_for "    2:  Second"
+called 2
 tm send-keys -t sweep C-c
 wait_for "finished"
 CHECKS=$((CHECKS + 1))
