@@ -154,10 +154,10 @@ cp "$RARUDU" "$T/bin2/rarudu.exe"
 # Ctrl-C for the process group while the processor runs ends the processor only; the
 # sweep goes on with the next area.
 rm -f "$REC"
-(cd "$WORK" && exec setsid env -i VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" \
-    RARUDU_SLEEP=3 "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
+(cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" \
+    RARUDU_SLEEP=3 setsid "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
 pid=$!
-for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
+wait_until 5 grep -qs '^call$' "$REC"
 kill -INT -- "-$pid"
 wait "$pid"
 RC=$?
