@@ -50,15 +50,18 @@ struct Calls {
 // real call.
 std::deque<int> read_faults;
 
-ssize_t FaultyRead(int fd, void *buf, size_t n)
+// A read that takes its next answer from faults.
+ssize_t ReadFrom(std::deque<int> &faults, int fd, void *buf, size_t n)
 {
-    if (read_faults.empty()) return read(fd, buf, n);
-    int e = read_faults.front();
-    read_faults.pop_front();
+    if (faults.empty()) return read(fd, buf, n);
+    int e = faults.front();
+    faults.pop_front();
     if (!e) return read(fd, buf, n);
     errno = e;
     return -1;
 }
+
+ssize_t FaultyRead(int fd, void *buf, size_t n) { return ReadFrom(read_faults, fd, buf, n); }
 
 TEST(Files, InterruptedReadIsMadeAgainAndAReadErrorIsOne)
 {
@@ -208,15 +211,7 @@ int RefusingSet(int, int, const struct termios *)
     return -1;
 }
 
-ssize_t FaultyKey(int fd, void *buf, size_t n)
-{
-    if (key_faults.empty()) return read(fd, buf, n);
-    int e = key_faults.front();
-    key_faults.pop_front();
-    if (!e) return read(fd, buf, n);
-    errno = e;
-    return -1;
-}
+ssize_t FaultyKey(int fd, void *buf, size_t n) { return ReadFrom(key_faults, fd, buf, n); }
 
 // Standard input is a terminal (a pseudo-terminal) that refuses every mode change: keys
 // are still read; an interrupted read is made again, one with no byte yet waits for it,
