@@ -204,7 +204,7 @@ bool quit_prompt()
     return key == 'Y';
 }
 
-static const char USAGE[] =
+static const char usage_text[] =
     "Usage: msgsweep [/Dn | /Rn | /Bn] [/En] [/X] [/N] [/Aname]\n"
     "Deletes stale messages: runs the area processor rarudu.exe once for every\n"
     "area in the board's area list file.\n"
@@ -239,7 +239,7 @@ static bool asked(int argc, char **argv, int *status)
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         if (!strcmp(a, "--help") || !strcmp(a, "-h") || !strcmp(a, "/?") || !strcmp(a, "-?")) {
-            out("%s", USAGE);
+            out("%s", usage_text);
             *status = out_flush() ? 0 : 5;
             return true;
         }
