@@ -131,13 +131,19 @@ Call MakeCall(const std::string &dir, const std::string &text)
     return c;
 }
 
-TEST(Run, TailWordsAndBlockStringsReachTheChildAndItsEndIsTold)
-{
+// A directory holding rarudu.exe, and the recording start call in place.
+struct Run : testing::Test {
     TempDir d;
     std::string prog = d.put("rarudu.exe", "", 0755);
-    posix::syscalls t = posix::real_syscalls();
-    t.spawn = RecordingSpawn;
-    Calls calls(t);
+    Calls calls{[] {
+        posix::syscalls t = posix::real_syscalls();
+        t.spawn = RecordingSpawn;
+        return t;
+    }()};
+};
+
+TEST_F(Run, TailWordsAndBlockStringsReachTheChildAndItsEndIsTold)
+{
     Call c = MakeCall(d.path, " /D C:\\MAIL\\GENERAL\\  50 /D30 /RX");
     os::ending end;
     char err[256];
@@ -163,13 +169,8 @@ TEST(Run, TailWordsAndBlockStringsReachTheChildAndItsEndIsTold)
     EXPECT_TRUE(end.interrupt);
 }
 
-TEST(Run, FailedStartIsReportedWithItsReason)
+TEST_F(Run, FailedStartIsReportedWithItsReason)
 {
-    TempDir d;
-    std::string prog = d.put("rarudu.exe", "", 0755);
-    posix::syscalls t = posix::real_syscalls();
-    t.spawn = RecordingSpawn;
-    Calls calls(t);
     Call c = MakeCall(d.path, " /D");
     os::ending end;
     char err[256];
