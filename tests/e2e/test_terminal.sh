@@ -18,7 +18,7 @@ start() {
 stty -a > "$T/before"
 cd "$WORK"
 ulimit -c 0
-env -i TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=$1 RARUDU_QUIET=1 RARUDU_RECORD="$T/rec" "$MSGSWEEP" /D1 ${bg:+</dev/tty &}
+$(clean_env TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=$1 RARUDU_QUIET=1 RARUDU_RECORD="$T/rec") "$MSGSWEEP" /D1 ${bg:+</dev/tty &}
 ${bg:+echo \$! > "$T/pid"; wait \$!}
 echo "status=\$?"
 stty -a > "$T/after"
@@ -30,13 +30,8 @@ RUN
 
 # called N: waits until the processor has been started N times, so that a key sent next
 # reaches it while it runs rather than the sweep just before the call.
-called() {
-    for _ in $(seq 200); do
-        [ "$(grep -cx call "$T/rec" 2>/dev/null)" -ge "$1" ] && return 0
-        sleep 0.05
-    done
-    fail "the processor was never started $1 times"
-}
+calls() { [ "$(grep -cx call "$T/rec" 2>/dev/null)" -ge "$1" ]; }
+called() { wait_until 10 calls "$1" || fail "the processor was never started $1 times"; }
 
 restored() {
     CHECKS=$((CHECKS + 1))
@@ -97,15 +92,15 @@ hangup() {
     cat >"$T/run.sh" <<RUN
 trap '' HUP
 cd "$WORK"
-env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=1 RARUDU_QUIET=1 "$MSGSWEEP" /D1 \\
+$(clean_env VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=1 RARUDU_QUIET=1) "$MSGSWEEP" /D1 \\
     >"$T/out" 2>"$T/err"
 echo \$? >"$T/status"
 RUN
     new_pane "bash $T/run.sh"
-    for _ in $(seq 100); do grep -qF "    1:  First" "$T/out" 2>/dev/null && break; sleep 0.05; done
+    wait_until 5 grep -qsF "    1:  First" "$T/out"
 }
 hung_up() {
-    for _ in $(seq 200); do [ -s "$T/status" ] && break; sleep 0.05; done
+    wait_until 10 test -s "$T/status"
     CHECKS=$((CHECKS + 1))
     local rc
     rc=$(cat "$T/status" 2>&1)
@@ -118,7 +113,7 @@ tm kill-server
 hung_up "during a call"
 hangup
 tm send-keys -t sweep x
-for _ in $(seq 100); do grep -qF "QUIT now" "$T/out" && break; sleep 0.05; done
+wait_until 5 grep -qsF "QUIT now" "$T/out"
 tm kill-server
 hung_up "at the prompt"
 
