@@ -1,10 +1,9 @@
 // The POSIX backend of the platform layer: environment, clock, files, the terminal as a
-// DOS keyboard, and programs run with posix_spawn and waited for.
+// DOS keyboard, and programs started (osspawn.h) and waited for.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -17,6 +16,7 @@
 #include <ctime>
 
 #include "dosname.h"
+#include "osspawn.h"
 #include "platform.h"
 #include "watch.h"
 
@@ -241,7 +241,8 @@ static volatile sig_atomic_t PENDINGSIG;
 static sigset_t IGNOREDATSTART;  // signals the sweep was started with ignored
 
 static const int ENDSIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE};
-static posix_spawnattr_t SPAWNATTR;  // how every area processor starts: see OSCONINIT
+static int CAUGHT[sizeof ENDSIGNALS / sizeof ENDSIGNALS[0] + 1];  // given a handler by CATCH
+static int NCAUGHT;
 
 static void RESTORE()
 {
@@ -290,6 +291,8 @@ static void CATCH(int sig, void (*fn)(int))
     sa.sa_handler = fn;
     sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, nullptr);
+    // The area processor gets each of these back at its default (see OSEXEC).
+    if (NCAUGHT < (int)(sizeof CAUGHT / sizeof CAUGHT[0])) CAUGHT[NCAUGHT++] = sig;
 }
 
 void OSCONINIT()
@@ -310,18 +313,6 @@ void OSCONINIT()
     }
     for (int sig : ENDSIGNALS) CATCH(sig, ONSIGNAL);
     if (TTY) CATCH(SIGTSTP, ONSTOP);
-
-    // The area processor starts with no signal blocked and the signals the sweep catches
-    // at their defaults; those the sweep was started with ignored stay ignored for it.
-    sigset_t dfl, none;
-    sigemptyset(&dfl);
-    sigemptyset(&none);
-    for (int sig : ENDSIGNALS)
-        if (!sigismember(&IGNOREDATSTART, sig)) sigaddset(&dfl, sig);
-    posix_spawnattr_init(&SPAWNATTR);
-    posix_spawnattr_setsigdefault(&SPAWNATTR, &dfl);
-    posix_spawnattr_setsigmask(&SPAWNATTR, &none);
-    posix_spawnattr_setflags(&SPAWNATTR, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 }
 
 // Reads one byte of standard input, again after an interrupted read.
@@ -427,7 +418,10 @@ int OSEXEC(const char *fullname, char *const argv[], char *const envp[], OSEND *
     CHILDRUNNING = 1;
 
     pid_t pid = 0;
-    int rc = PENDINGSIG ? EINTR : posix_spawn(&pid, host, nullptr, &SPAWNATTR, argv, envp);
+    // The area processor starts with no signal blocked and the signals the sweep catches
+    // at their defaults; those the sweep was started with ignored stay ignored for it.
+    int rc = PENDINGSIG ? EINTR
+                        : SPAWN(&pid, host, argv, envp, CAUGHT, NCAUGHT, &IGNOREDATSTART);
     if (rc == 0) {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
