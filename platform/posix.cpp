@@ -426,6 +426,7 @@ int OSEXEC(const char *fullname, char *const argv[], char *const envp[], OSEND *
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        WATCHAGAIN();  // whatever it changed is seen at the next search
         ENDED(status, end);
     }
 

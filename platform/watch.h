@@ -7,8 +7,14 @@
 // change; 0 when it cannot be watched reliably (no such support, a network file system).
 int WATCHDIR(const char *dir);
 
-// Has anything changed since the watches were set? -1 yes (or unknown), 0 no.
+// Has anything changed since the watches were set? -1 yes (or unknown), 0 no. A "no" may
+// be repeated without asking the host for a fraction of a millisecond, so a change made in
+// that moment is seen at the next question after it.
 int WATCHCHANGED();
+
+// The next WATCHCHANGED asks the host: something that may have changed a directory (a
+// child program) has just ended.
+void WATCHAGAIN();
 
 // Drops every watch; the next WATCHDIR starts a new set.
 void WATCHRESET();

@@ -5,11 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "watch.h"
 
 static int FD = -1;
 static int BROKEN;  // a watch could not be set or events were lost: assume a change
+
+// A check that found nothing pending holds for HOLDNS nanoseconds (or until WATCHAGAIN):
+// one area's search asks up to ten times, microseconds apart, and each read of the
+// descriptor is a system call, while the clock is read without one.
+constexpr long HOLDNS = 100000;
+static int HOLDING;
+static struct timespec CHECKED;  // when the check that holds was made
 
 static const unsigned MASK = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                              IN_DELETE_SELF | IN_MOVE_SELF;
@@ -51,18 +59,30 @@ int WATCHDIR(const char *dir)
 int WATCHCHANGED()
 {
     if (FD < 0 || BROKEN) return -1;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (HOLDING && (now.tv_sec - CHECKED.tv_sec) * 1000000000L + (now.tv_nsec - CHECKED.tv_nsec) <
+                       HOLDNS)
+        return 0;
     char buf[4096] __attribute__((aligned(__alignof__(struct inotify_event))));
     ssize_t r;
     do r = read(FD, buf, sizeof buf);
     while (r < 0 && errno == EINTR);
-    if (r < 0 && errno == EAGAIN) return 0;
+    if (r < 0 && errno == EAGAIN) {
+        HOLDING = 1;
+        CHECKED = now;
+        return 0;
+    }
     BROKEN = 1;  // events (any at all), or an error
     return -1;
 }
+
+void WATCHAGAIN() { HOLDING = 0; }
 
 void WATCHRESET()
 {
     if (FD >= 0) close(FD);
     FD = -1;
     BROKEN = 0;
+    HOLDING = 0;
 }

@@ -5,4 +5,6 @@ int WATCHDIR(const char *) { return 0; }
 
 int WATCHCHANGED() { return -1; }
 
+void WATCHAGAIN() {}
+
 void WATCHRESET() {}
