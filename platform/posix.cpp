@@ -271,6 +271,12 @@ static void ONSTOP(int)
     int saved = errno;
     RESTORE();
     signal(SIGTSTP, SIG_DFL);
+    // The signal is blocked inside its own handler: raised so, it would only wait for the
+    // handler's return, find the handler put back and run it again, for ever.
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
     raise(SIGTSTP);
     // Continued: take the keyboard again.
     signal(SIGTSTP, ONSTOP);
