@@ -86,5 +86,37 @@ CHECKS=$((CHECKS + 1))
 pane | grep -qF "status=143" || { fail "SIGTERM at the prompt: not ended by it"; pane; }
 restored "after SIGTERM"
 
+# Ctrl-Z while the area processor runs stops the processor and the sweep together, with
+# the terminal put back; fg (after Enter) continues both, and the sweep goes on to its end.
+tm kill-server 2>/dev/null
+cat >"$T/run.sh" <<RUN
+set -m
+stty -a > "$T/before"
+cd "$WORK"
+env -i TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=1 RARUDU_QUIET=1 \
+    RARUDU_RECORD="$T/record" "$MSGSWEEP" /D1
+echo "stopped=\$?"
+stty -a > "$T/after"
+read -r _
+fg
+echo "status=\$?"
+echo finished
+exec sleep 60
+RUN
+tm -f /dev/null new-session -d -s sweep -x 100 -y 50 "bash $T/run.sh"
+wait_for "    1:  First"
+tm send-keys -t sweep C-z
+wait_for "stopped=148"
+sleep 1.5
+CHECKS=$((CHECKS + 1))
+grep -q '^end$' "$T/record" && fail "Ctrl-Z during a call: the processor went on"
+restored "while stopped"
+tm send-keys -t sweep Enter             # the script's fg
+wait_for "finished"
+CHECKS=$((CHECKS + 1))
+pane | grep -qF "    3:  Third" || fail "after fg: the sweep did not go on"
+pane | grep -qF "status=0" || fail "after fg: exit status not 0"
+[ "$(grep -c '^end$' "$T/record")" = 3 ] || fail "after fg: not every processor ended"
+
 tm kill-server
 finish
