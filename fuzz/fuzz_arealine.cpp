@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *d, size_t n)
     fake::files["F"] = std::string((const char *)d, n);
     fake::read_chunk = n ? 1 + d[0] % 97 : 1;
     TEXTIN f;
-    CHECK(TXTOPEN(&f, "F"));
+    CHECK(TXTOPEN(&f, "F", 0));
     long num = 1;
     size_t areas = 0;
     while (TXTLINE(&f, LINE, sizeof LINE)) {

@@ -10,10 +10,10 @@ char MLEVEL[LEVELSIZE];
 char MDIR[LINESIZE];
 char AREADIR[LINESIZE];
 
-int TXTOPEN(TEXTIN *f, const char *dosname)
+int TXTOPEN(TEXTIN *f, const char *dosname, size_t hostlen)
 {
-    f->h = OSOPEN(dosname);
-    f->end = f->error = f->cont = f->open = 0;
+    f->h = OSOPEN(dosname, hostlen);
+    f->end = f->error = f->changed = f->cont = f->open = 0;
     f->line = 0;
     f->pos = f->len = 0;
     return f->h >= 0 ? -1 : 0;
@@ -78,6 +78,17 @@ int TXTPEEK(TEXTIN *f)
         f->pos++;
     }
     return f->error ? -2 : -1;
+}
+
+// A change ends the file as a read error does: the text in the buffer came from what the
+// file held before, and what follows it on disk belongs to another text.
+int TXTSAME(TEXTIN *f)
+{
+    if (f->changed) return 0;
+    if (f->h < 0 || !OSCHANGED(f->h)) return -1;
+    f->end = f->error = f->changed = -1;
+    f->pos = f->len = 0;
+    return 0;
 }
 
 void TXTCLOSE(TEXTIN *f)

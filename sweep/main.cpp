@@ -20,7 +20,9 @@ short NUMBA;
 short EXPDAYS;
 
 char VORIZA[OSPATHSIZE];
+size_t BASEHOST;
 char DUZOVE[OSPATHSIZE];
+char LISTNAME[OSPATHSIZE];
 char ARG[OSPATHSIZE];
 
 static TEXTIN STREAM;
@@ -83,12 +85,23 @@ short NUMBER(const char *s)
     return (short)(v >= 0x8000u ? (int)v - 0x10000 : (int)v);
 }
 
-// Copies s and appends a backslash unless it already ends in one.
+// A name with a drive letter or a backslash is written in DOS form; any other came from
+// the host as it spells its own names.
+//   "/srv/bbs" -> yes    "board" -> yes    "C:\BBS" -> no    "C:" -> no    "\BBS" -> no
+int HOSTFORM(const char *s, size_t n)
+{
+    if (n >= 2 && s[1] == ':') return 0;
+    return memchr(s, '\\', n) ? 0 : -1;
+}
+
+// Copies s and appends a backslash unless it already ends in one. A value in host form is
+// looked for in its own spelling (BASEHOST is its length).
 //   unset or "" -> "\"    "C:" -> "C:\"    "C:\BOARD" -> "C:\BOARD\"    "/srv/" -> "/srv/\"
 int BASEDIR(const char *value)
 {
     if (!value) value = "";
     size_t n = strlen(value);
+    BASEHOST = n > 0 && HOSTFORM(value, n) ? n : 0;
     size_t need = n + (n == 0 || value[n - 1] != '\\');
     if (need >= sizeof VORIZA) return 0;
     memcpy(VORIZA, value, n);
@@ -156,6 +169,7 @@ int LISTPATH()
         return 0;
     }
     memcpy(DUZOVE + k, name, n + 1);
+    memcpy(LISTNAME, DUZOVE, k + n + 1);
     for (char *p = DUZOVE; *p; p++)
         *p = (char)UPPER((unsigned char)*p);
     return -1;
@@ -222,6 +236,23 @@ static void ASKED(int argc, char **argv)
     }
 }
 
+// A live run holds the lock on the board's base directory for its whole run, so that a
+// second live run of the same board cannot put a second area processor on the same
+// message base. Where the file system cannot lock, the run goes on unguarded.
+static void LOCKBOARD()
+{
+    static char why[OSPATHSIZE + 128];
+    int r = OSLOCK(VORIZA, BASEHOST, why, sizeof why);
+    if (r == 0) {
+        WARN("another live sweep of this board is running (it holds the lock on the "
+             "base directory); not started");
+        OSEXIT(4);
+    }
+    if (r > 0)
+        WARN("the board's base directory cannot be locked (%s); "
+             "another live sweep of this board would not be kept out", why);
+}
+
 // What a run that went through its list comes to, in this order of precedence: the list
 // not read to its end (3), then areas not processed (2), then output lost (5).
 //   unread -> 3    unprocessed and output lost -> 2    output lost -> 5    none -> 0
@@ -280,12 +311,13 @@ static void UNPROCESSED(long areas, long nodir, long cut)
     if (!OPTIONS() || !LISTPATH()) OSEXIT(1);
     OUT("Using: %s\n\n", DUZOVE);
 
-    if (!TXTOPEN(&STREAM, DUZOVE)) {
+    if (!TXTOPEN(&STREAM, LISTNAME, BASEHOST)) {
         OUT("Directory List File: [%s] does not exist\n", DUZOVE);
         OSEXIT(1);
     }
     // A live run takes the board's lock here, before anything is listed (status 4 when
     // another sweep holds it).
+    if (!TESTONLY) LOCKBOARD();
 
     long num = 1;
     long warned = 0;
@@ -317,15 +349,31 @@ static void UNPROCESSED(long areas, long nodir, long cut)
         } else {
             CALLAREA(num - 1);
         }
+        // A list rewritten under a live sweep (by the area processor, or an editor) would
+        // be read on from the old offset in the new text and hand on what is no area. A
+        // test run calls nothing, and keeps its speed.
+        if (!TESTONLY && !TXTSAME(&STREAM)) break;
         if (OSKBHIT() && QUITPROMPT()) break;
+        // The terminal has hung up (SIGHUP ignored): nobody is there to answer, and the
+        // end of its input is no "quit". No further area is started.
+        if (OSHUNGUP()) break;
     }
     TXTCLOSE(&STREAM);
 
     if (TESTONLY) OUT("\nTHIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED\n");
     long unprocessed = FAILED + KILLED + nodir + cut;
     if (unprocessed) UNPROCESSED(num - 1, nodir, cut);
-    if (STREAM.error)
+    if (STREAM.changed)
+        WARN("the area list file changed while it was read; "
+             "areas after area %ld were not swept", num - 1);
+    else if (STREAM.error)
         WARN("the area list file could not be read to its end; "
              "areas after area %ld were not swept", num - 1);
+    // A hung-up terminal ends the run as SIGHUP would have: status 128 + 1, before every
+    // status of ENDSTATUS.
+    if (OSHUNGUP()) {
+        WARN("the terminal hung up; areas after area %ld were not swept", num - 1);
+        OSEXIT(129);
+    }
     OSEXIT(ENDSTATUS(STREAM.error, unprocessed, !OUTFLUSH()));
 }

@@ -16,8 +16,13 @@ std::map<std::string, std::string> files;
 size_t read_chunk = 4096;
 long fail_read_after = -1;
 std::deque<int> keys;
+bool hungup;
 std::string curdir;
 std::set<std::string> existing;
+std::map<std::string, std::string> unsearchable;
+long changed_after = -1;
+int lock_answer = -1;
+std::vector<std::pair<std::string, size_t>> opened;
 std::vector<Exec> execs;
 bool exec_fails;
 int exec_signal;
@@ -36,8 +41,13 @@ void reset()
     read_chunk = 4096;
     fail_read_after = -1;
     keys.clear();
+    hungup = false;
     curdir.clear();
     existing.clear();
+    unsearchable.clear();
+    changed_after = -1;
+    lock_answer = -1;
+    opened.clear();
     execs.clear();
     exec_fails = false;
     exec_signal = 0;
@@ -82,8 +92,9 @@ void OSLOCAL(int64_t, OSDATE *d, OSTIME *t)
     *t = {5, 9, 0, 0};
 }
 
-int OSOPEN(const char *dosname)
+int OSOPEN(const char *dosname, size_t hostlen)
 {
+    opened.push_back({dosname, hostlen});
     auto it = files.find(dosname);
     if (it == files.end()) return -1;
     open_files.push_back({it->second, 0});
@@ -100,21 +111,45 @@ long OSREAD(int h, char *buf, size_t n)
     return (long)k;
 }
 
+int OSCHANGED(int h)
+{
+    return changed_after >= 0 && open_files.at((size_t)h).second >= (size_t)changed_after ? -1 : 0;
+}
+
 void OSCLOSE(int) {}
 
-int OSFINDFIRST(const char *dosname) { return existing.count(dosname) ? -1 : 0; }
+int OSFINDFIRST(const char *dosname, size_t, char *err, size_t errsize)
+{
+    auto it = unsearchable.find(dosname);
+    snprintf(err, errsize, "%s", it == unsearchable.end() ? "" : it->second.c_str());
+    return existing.count(dosname) ? -1 : 0;
+}
+
+int OSLOCK(const char *dosname, size_t hostlen, char *err, size_t errsize)
+{
+    opened.push_back({dosname, hostlen});
+    snprintf(err, errsize, "%s", lock_answer > 0 ? "cannot lock /x: Operation not supported" : "");
+    return lock_answer;
+}
 
 void OSCONINIT() {}
 
-int OSKBHIT() { return !keys.empty() && keys.front() >= 0 ? -1 : 0; }
+int OSKBHIT()
+{
+    if (!keys.empty() && keys.front() == HANGUP) hungup = true;
+    return !keys.empty() && keys.front() >= 0 ? -1 : 0;
+}
 
 int OSGETKEY()
 {
     if (keys.empty()) return -1;
     int c = keys.front();
+    if (c == HANGUP) hungup = true;
     if (c >= 0) keys.pop_front();
-    return c;
+    return c < 0 ? -1 : c;
 }
+
+int OSHUNGUP() { return hungup ? -1 : 0; }
 
 void OSEXIT(int status)
 {
@@ -137,10 +172,10 @@ int OSSTDOPEN(int *outclosed)
     return -1;
 }
 
-int OSEXEC(const char *fullname, char *const argv[], char *const envp[], OSEND *end,
-           char *err, size_t errsize)
+int OSEXEC(const char *fullname, size_t hostlen, char *const argv[], char *const envp[],
+           OSEND *end, char *err, size_t errsize)
 {
-    Exec e{fullname, {}, {}};
+    Exec e{fullname, hostlen, {}, {}};
     for (; *argv; argv++) e.argv.push_back(*argv);
     for (; *envp; envp++) e.envp.push_back(*envp);
     execs.push_back(e);

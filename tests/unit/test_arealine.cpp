@@ -18,7 +18,7 @@ void Open(TEXTIN *f, const std::string &data, size_t chunk, long failafter = -1)
     fake::files["F"] = data;
     fake::read_chunk = chunk;
     fake::fail_read_after = failafter;
-    EXPECT_TRUE(TXTOPEN(f, "F"));
+    EXPECT_TRUE(TXTOPEN(f, "F", 0));
 }
 
 // Reads every piece of a file through the fake backend.
@@ -59,7 +59,7 @@ TEST(TextRead, PiecesKnowTheirLineAndWhetherTheyContinueIt)
     fake::reset();
     fake::files["F"] = std::string(79, 'a') + "\n" + std::string(100, 'b') + "\nc\n" + std::string(160, 'd');
     TEXTIN f;
-    ASSERT_TRUE(TXTOPEN(&f, "F"));
+    ASSERT_TRUE(TXTOPEN(&f, "F", 0));
     char buf[LINESIZE];
     std::vector<std::pair<long, int>> got;
     while (TXTLINE(&f, buf, sizeof buf)) got.push_back({f.line, f.cont});
@@ -80,6 +80,23 @@ TEST(TextRead, ReadErrorEndsFileAndDropsCutPiece)
     EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
     EXPECT_TRUE(f.error);
     EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
+}
+
+// A file that changed under the reader ends where the change was seen: the lines still in
+// the buffer came from the old text and are not handed out.
+TEST(TextRead, ChangeEndsTheFileBufferIncluded)
+{
+    TEXTIN f;
+    Open(&f, "one\ntwo\nthree\n", 4096);
+    char buf[LINESIZE];
+    ASSERT_TRUE(TXTLINE(&f, buf, sizeof buf));
+    EXPECT_TRUE(TXTSAME(&f));  // nothing changed yet
+    fake::changed_after = 0;
+    EXPECT_FALSE(TXTSAME(&f));
+    EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
+    EXPECT_TRUE(f.error);
+    EXPECT_TRUE(f.changed);
+    EXPECT_FALSE(TXTSAME(&f));
 }
 
 // After each piece, TXTPEEK shows the byte the next one begins with, wherever the read
@@ -122,7 +139,7 @@ TEST(TextRead, MissingFileDoesNotOpen)
 {
     fake::reset();
     TEXTIN f;
-    EXPECT_FALSE(TXTOPEN(&f, "NOPE"));
+    EXPECT_FALSE(TXTOPEN(&f, "NOPE", 0));
 }
 
 struct Expect {
