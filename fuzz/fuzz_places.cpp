@@ -8,34 +8,34 @@
 #include "fuzz.h"
 #include "sweep.h"
 
-static std::string CWD;
+static std::string cwd;
 
 static bool CurDir(int drive, char *buf, size_t size)
 {
-    if (drive < 0 || drive > 25 || CWD.size() >= size) return false;
-    memcpy(buf, CWD.c_str(), CWD.size() + 1);
+    if (drive < 0 || drive > 25 || cwd.size() >= size) return false;
+    memcpy(buf, cwd.c_str(), cwd.size() + 1);
     return true;
 }
 
-static const std::set<std::string> TREE = {"/usr", "/usr/bin", "/usr/bin/rarudu.exe", "bin",
+static const std::set<std::string> tree = {"/usr", "/usr/bin", "/usr/bin/rarudu.exe", "bin",
                                            "bin/RARUDU.EXE", "/Mixed", "/Mixed/x"};
 
 static dos::answer Exists(const char *host, void *)
 {
-    return TREE.count(host) || !strcmp(host, "/") || !strcmp(host, ".") ? dos::answer::yes
+    return tree.count(host) || !strcmp(host, "/") || !strcmp(host, ".") ? dos::answer::yes
                                                                         : dos::answer::no;
 }
 
 static dos::answer List(const char *host, void (*fn)(const char *, void *), void *arg, void *)
 {
     std::string prefix = !strcmp(host, "/") ? "/" : !strcmp(host, ".") ? "" : std::string(host) + "/";
-    for (const auto &e : TREE)
+    for (const auto &e : tree)
         if (e.compare(0, prefix.size(), prefix) == 0 && e.find('/', prefix.size()) == std::string::npos)
             fn(e.c_str() + prefix.size(), arg);
     return dos::answer::yes;
 }
 
-static size_t HOSTSIZE;
+static size_t host_size;
 
 static bool Try(const char *full, size_t hostlen, void *)
 {
@@ -43,21 +43,21 @@ static bool Try(const char *full, size_t hostlen, void *)
     CHECK(len < os::path_size && len >= 3 && full[1] == ':' && hostlen <= len);
     for (size_t i = hostlen; i < len; i++) CHECK(!(full[i] >= 'a' && full[i] <= 'z'));
     dos::host_dir dir = {Exists, List, nullptr};
-    std::vector<char> host(HOSTSIZE);
+    std::vector<char> host(host_size);
     static const dos::drive_map drives = dos::whole_tree_as_c();
-    dos::map_result r = dos::map_name(full, hostlen, drives, host.data(), HOSTSIZE, dir);
+    dos::map_result r = dos::map_name(full, hostlen, drives, host.data(), host_size, dir);
     CHECK(r != dos::map_result::unanswered);
-    if (r == dos::map_result::found) CHECK(strnlen(host.data(), HOSTSIZE) < HOSTSIZE);
+    if (r == dos::map_result::found) CHECK(strnlen(host.data(), host_size) < host_size);
     return false;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *d, size_t n)
 {
     if (n < 2) return 0;
-    HOSTSIZE = 2 + d[0] % 40;
+    host_size = 2 + d[0] % 40;
     int drive = d[1] % 26;
     std::vector<std::string> parts = Split(d + 2, n - 2, 2);
-    CWD = parts[0];
+    cwd = parts[0];
     const char *path = parts.size() > 1 ? parts[1].c_str() : nullptr;
     CHECK(!search_places(path, "rarudu.exe", drive, CurDir, Try, nullptr));
     return 0;

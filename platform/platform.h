@@ -31,11 +31,6 @@ enum class path_list {
 };
 path_list search_path(char *buf, size_t size);
 
-// The host's limit on the environment a program is started with: the DOS environment block
-// (strings, the word 1 and the full name) must stay below this many bytes. 0 when the
-// host takes the environment whole, however large.
-size_t OSENVLIMIT();
-
 // ---- Clock -------------------------------------------------------------------------------
 
 struct date { int year, day, month; };

@@ -17,6 +17,15 @@ static char env_block[os::env_block_size];
 static char err_text[2 * os::path_size + 256];
 static os::ending end_info;
 
+// A name with a drive letter or a backslash is written in DOS form; any other came from
+// the host as it spells its own names.
+//   "/srv/bbs" -> yes    "board" -> yes    "C:\BBS" -> no    "C:" -> no    "\BBS" -> no
+bool host_form(const char *s, size_t n)
+{
+    if (n >= 2 && s[1] == ':') return false;
+    return !memchr(s, '\\', n);
+}
+
 size_t make_tail(unsigned char tail[os::tail_size], const char *const vals[], int n)
 {
     size_t len = 0;

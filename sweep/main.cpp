@@ -1,7 +1,6 @@
 // The sweep driver: banner, run options from the switches, the area list file read line by
 // line, one area processor call per area, the quit prompt, and the exit status.
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -34,54 +33,13 @@ static text_file STREAM;
 static os::date ND;
 static os::time_of_day NT;
 
-static bool out_error;  // a write error on standard output has been reported
-
 void reset_run()
 {
     DOCODE[0] = DONUM[0] = DOEXP[0] = 0;
     TESTONLY = NUMBA = EXPDAYS = 0;
     VORIZA[0] = DUZOVE[0] = list_name[0] = arg[0] = LINE[0] = 0;
     base_host = 0;
-    out_error = false;
-}
-
-void warn(const char *fmt, ...)
-{
-    out_flush();
-    va_list ap;
-    va_start(ap, fmt);
-    fputs("msgsweep: ", stderr);
-    vfprintf(stderr, fmt, ap);
-    fputc('\n', stderr);
-    va_end(ap);
-}
-
-static void out_failed(int err)
-{
-    if (out_error) return;
-    out_error = true;
-    warn("standard output: %s", strerror(err));
-}
-
-void out_lost(int err) { out_failed(err); }
-
-// The error is taken at once, before another call can change errno.
-void out(const char *fmt, ...)
-{
-    va_list ap;
-    va_start(ap, fmt);
-    int r = vprintf(fmt, ap);
-    int err = errno;
-    va_end(ap);
-    if (r < 0 || ferror(stdout)) out_failed(err);
-}
-
-bool out_flush()
-{
-    int r = fflush(stdout);
-    int err = errno;
-    if (r != 0 || ferror(stdout)) out_failed(err);
-    return !out_error;
+    out_reset();
 }
 
 // Leading blanks, one sign, then digits up to the first other character; the value is
@@ -97,15 +55,6 @@ short number_value(const char *s)
     for (; *s >= '0' && *s <= '9'; s++) v = (v * 10 + (unsigned)(*s - '0')) & 0xFFFFu;
     if (neg) v = (0x10000u - v) & 0xFFFFu;
     return (short)(v >= 0x8000u ? (int)v - 0x10000 : (int)v);
-}
-
-// A name with a drive letter or a backslash is written in DOS form; any other came from
-// the host as it spells its own names.
-//   "/srv/bbs" -> yes    "board" -> yes    "C:\BBS" -> no    "C:" -> no    "\BBS" -> no
-bool host_form(const char *s, size_t n)
-{
-    if (n >= 2 && s[1] == ':') return false;
-    return !memchr(s, '\\', n);
 }
 
 // Copies s and appends a backslash unless it already ends in one. A value in host form is
@@ -204,7 +153,7 @@ bool quit_prompt()
     return key == 'Y';
 }
 
-static const char USAGE[] =
+static const char usage_text[] =
     "Usage: msgsweep [/Dn | /Rn | /Bn] [/En] [/X] [/N] [/Aname]\n"
     "Deletes stale messages: runs the area processor rarudu.exe once for every\n"
     "area in the board's area list file.\n"
@@ -239,7 +188,7 @@ static bool asked(int argc, char **argv, int *status)
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         if (!strcmp(a, "--help") || !strcmp(a, "-h") || !strcmp(a, "/?") || !strcmp(a, "-?")) {
-            out("%s", USAGE);
+            out("%s", usage_text);
             *status = out_flush() ? 0 : 5;
             return true;
         }

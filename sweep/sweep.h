@@ -39,6 +39,8 @@ struct run_options {
     bool test_only;    // TESTONLY
 };
 
+// ---- Output (output.cpp) -----------------------------------------------------------------
+
 // A diagnostic of the host port on standard error, prefixed "msgsweep: ", after whatever
 // standard output still holds, so that the two appear in the order they were produced.
 void warn(const char *fmt, ...);
@@ -52,12 +54,13 @@ bool out_flush();
 // Standard output was lost before anything was written (it was closed): reported as a
 // write error with the reason err (an errno value).
 void out_lost(int err);
+// No write error met yet: as at the start of a run.
+void out_reset();
+
+// ---- The driver (main.cpp), continued ----------------------------------------------------
 
 // Number rule for switch values: leading blanks, a sign, digits; taken modulo 65536.
 short number_value(const char *s);
-
-// Is this text (n bytes) a name in the host's own form: no drive letter, no backslash?
-bool host_form(const char *s, size_t n);
 
 // The driver's module state as at the start of a run: options, paths and output state.
 void reset_run();
@@ -151,6 +154,9 @@ typedef const char *(*env_reader)(size_t *pos);
 // with its zero byte, one more zero byte, the word 1 (low byte first), the full name and
 // its zero byte. Returns its length, or 0 when it would be size bytes or longer.
 size_t make_env(char *block, size_t size, env_reader env, const char *fullname);
+
+// Is this text (n bytes) a name in the host's own form: no drive letter, no backslash?
+bool host_form(const char *s, size_t n);
 
 // The current directory of a drive (0 = A:), as os::current_dir answers it.
 typedef bool (*curdir_fn)(int drive, char *buf, size_t size);

@@ -3,8 +3,10 @@
 //
 // Its own environment variables:
 //   RARUDU_RECORD=file  append the call to file: "call", then "arg=" lines, "cwd=", "exe=",
-//                       "fd0=" and "fd1=" (what its standard input and output are), "env="
-//                       lines, and "end" once it has waited (just before it ends)
+//                       "fd0=" and "fd1=" (what its standard input and output are),
+//                       on POSIX "fds=" (every open descriptor), "ign=" and "blocked=" (the
+//                       signals it started with ignored and blocked), "env=" lines, and "end" once
+//                       it has waited (just before it ends)
 //   RARUDU_SLEEP=secs   wait this long (fractions allowed) before ending
 //   RARUDU_EXIT=n       end with exit status n (default 0)
 //   RARUDU_SIGNAL=n     end by signal n instead (on Windows: the like abnormal end)
@@ -59,6 +61,7 @@ int main(int argc, char **argv)
             fprintf(f, "exe=%s\n", SELFPATH().c_str());
             fprintf(f, "fd0=%s\n", STDNAME(0).c_str());
             fprintf(f, "fd1=%s\n", STDNAME(1).c_str());
+            HOSTSTATE(f);
             for (char **e = ENVIRONMENT(); *e; e++) fprintf(f, "env=%s\n", *e);
             fclose(f);
         }

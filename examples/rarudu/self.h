@@ -1,6 +1,7 @@
 // What the stand-in asks of its host: its own path, its standard files, its environment, and an abnormal end.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // The full path of the running program.
@@ -10,6 +11,9 @@ std::string SELFPATH();
 // path; Windows: NUL for a device that is no console, else "console", "pipe" or the file's
 // path).
 std::string STDNAME(int fd);
+
+// Writes the host's own lines of the record to f (POSIX: "fds=", "ign=", "blocked=").
+void HOSTSTATE(FILE *f);
 
 // The environment strings, ended by nullptr.
 char **ENVIRONMENT();

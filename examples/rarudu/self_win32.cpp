@@ -32,6 +32,9 @@ std::string STDNAME(int fd)
     }
 }
 
+// Windows has neither descriptors to list nor signals: nothing more.
+void HOSTSTATE(FILE *) {}
+
 char **ENVIRONMENT() { return _environ; }
 
 // SIGINT: ended by Ctrl-C; SIGSEGV, SIGILL, SIGFPE, SIGABRT: the crash of that kind; any

@@ -43,6 +43,23 @@ if [ "$HOST" = win32 ]; then
     board '10 C:\MAIL\GENERAL General discussion' '20 C:\MAIL\SALES Sales'
 fi
 
+# The processor gets what a program started straight from the shell gets: descriptors 0-2
+# only (not the list file, nor the change notification's), no signal blocked, and the
+# signals the sweep catches at their defaults, but one ignored when the sweep started
+# (nohup) stays ignored. (POSIX's: Windows has neither; its child inherits only the
+# standard handles, checked in test_status.sh.)
+if [ "$HOST" = posix ]; then
+    for ign in "" HUP INT; do
+        rm -f "$REC" "$T/direct"
+        (trap '' $ign; cd "$WORK" && exec env -i RARUDU_RECORD="$T/direct" RARUDU_QUIET=1 "$RARUDU" \
+            </dev/null >/dev/null 2>&1)
+        (trap '' $ign; sweep VORIZA="$BOARD" PATH="$T/bin1:$T/bin2" RARUDU_RECORD="$REC" -- /D50)
+        grep -E '^(fds|ign|blocked)=' "$T/direct" >"$T/want"
+        grep -E '^(fds|ign|blocked)=' "$REC" | tail -3 | diff -u "$T/want" - ||
+            fail "inherited with ${ign:-nothing} ignored: descriptors or signals differ"
+    done
+fi
+
 # Found in the working directory first, whatever PATH says; /R without /E: three words.
 cp "$RARUDU" "$WORK/rarudu.exe"
 rm -f "$REC"
@@ -219,10 +236,10 @@ fi
 # but not reliably enough for a test; on Windows this is checked by hand.)
 if [ "$HOST" = posix ]; then
     rm -f "$REC"
-    (cd "$WORK" && exec setsid env -i VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" \
-        RARUDU_SLEEP=3 "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
+    (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" \
+        RARUDU_SLEEP=3 setsid "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
     pid=$!
-    for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
+    wait_until 5 grep -qs '^call$' "$REC"
     kill -INT -- "-$pid"
     wait "$pid"
     RC=$?

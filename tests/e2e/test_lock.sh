@@ -15,10 +15,10 @@ chmod +x "$T/bin/fds.sh"
 
 # A first live run, held in its first call.
 rm -f "$REC"
-(cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" RARUDU_SLEEP=3 \
-    ${SANENV[@]+"${SANENV[@]}"} ${RUNNER[@]+"${RUNNER[@]}"} "$MSGSWEEP" /D1 </dev/null >"$T/first.out" 2>"$T/first.err") &
+(cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" RARUDU_SLEEP=3 \
+    ${RUNNER[@]+"${RUNNER[@]}"} "$MSGSWEEP" /D1 </dev/null >"$T/first.out" 2>"$T/first.err") &
 first=$!
-for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
+wait_until 5 grep -qs '^call$' "$REC"
 
 sweep VORIZA="$BOARD" PATH="$T/bin" -- /D1
 expect_rc "second live run" 4
@@ -56,7 +56,7 @@ if [ "$HOST" = win32 ]; then
     # Wine the sweep's Windows process is the Unix process started here: killing it ends the
     # Windows process at once, as TerminateProcess would.)
     rm -f "$REC"
-    (cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" RARUDU_SLEEP=5 \
+    (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" RARUDU_SLEEP=5 \
         ${RUNNER[@]+"${RUNNER[@]}"} "$MSGSWEEP" /D1 </dev/null >/dev/null 2>&1) &
     first=$!
     for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done

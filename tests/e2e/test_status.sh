@@ -13,10 +13,10 @@ run() {
     local redir=('</dev/null')
     while [ "$1" != "--" ]; do redir+=("$1"); shift; done
     shift
-    local envs=(${SANENV[@]+"${SANENV[@]}"})
+    local envs=()
     while [ "$1" != "--" ]; do envs+=("$1"); shift; done
     shift
-    (cd "$WORK" && eval 'exec env -i TZ=UTC "${envs[@]}" ${RUNNER[@]+"${RUNNER[@]}"} "$MSGSWEEP" "$@"' "${redir[@]}")
+    (cd "$WORK" && eval 'clean_exec ${envs[@]+"${envs[@]}"} ${RUNNER[@]+"${RUNNER[@]}"} "$MSGSWEEP" "$@"' "${redir[@]}")
     RC=$?
     [ "$HOST" = win32 ] && [ -f "$T/err" ] && sed -i 's/\r$//' "$T/err"
     return 0
@@ -49,7 +49,7 @@ else
     # processor get NUL for both, and the lost output is reported as on POSIX.
     board '1 C:\A a' '2 C:\B b'
     rm -f "$REC"
-    (cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" \
+    (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" \
         "${RUNNER[@]}" "$NOHANDLES" "$T/err" "$MSGSWEEP" /D1 </dev/null >/dev/null 2>&1)
     RC=$?
     sed -i 's/\r$//' "$T/err"
@@ -75,7 +75,7 @@ for args in --help --version /N; do
 done
 mkfifo "$T/fifo"
 (trap '' PIPE; cd "$WORK" && exec 5<>"$T/fifo" >"$T/fifo" 5<&- &&
-    exec env -i VORIZA="$BOARD" ${RUNNER[@]+"${RUNNER[@]}"} "$MSGSWEEP" /N 2>"$T/err" </dev/null)
+    clean_exec VORIZA="$BOARD" ${RUNNER[@]+"${RUNNER[@]}"} "$MSGSWEEP" /N 2>"$T/err" </dev/null)
 RC=$?
 [ "$HOST" = win32 ] && sed -i 's/\r$//' "$T/err"
 expect_rc "reader gone" 5

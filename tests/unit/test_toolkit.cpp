@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -119,6 +120,28 @@ TEST(Getpw, WordTableForm)
         words.insert(word);
     }
     EXPECT_EQ(words.size(), (size_t)pw_count);
+}
+
+// The table holds what make-table.sh keeps: no word of blocked.txt and no Roman numeral
+// (a table edited by hand, or made by a changed script, shows here).
+TEST(Getpw, WordTableKeepsTheGeneratorsRules)
+{
+    std::ifstream blocked(MSGSWEEP_SOURCE_DIR "/toolkit/words/blocked.txt");
+    ASSERT_TRUE(blocked.good());
+    std::set<std::string> table;
+    for (int w = 0; w < pw_count; w++) table.insert(std::string(pw_words + 4 * w, 4));
+    std::string line;
+    int checked = 0;
+    while (std::getline(blocked, line)) {
+        if (line.size() != 4 || line[0] == '#') continue;
+        std::string upper;
+        for (char c : line) upper += (char)(c >= 'a' && c <= 'z' ? c - 32 : c);
+        EXPECT_EQ(table.count(upper), 0u) << upper;
+        checked++;
+    }
+    EXPECT_GT(checked, 0);
+    for (const auto &w : table)
+        EXPECT_NE(w.find_first_not_of("IVXLCDM"), std::string::npos) << w;
 }
 
 TEST(Getpw, TwoTableWordsFromTheRandomSource)
