@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "caltime.h"
 #include "platform.h"
 #include "start.h"
 
@@ -123,13 +124,7 @@ void local_time(int64_t t, date *d, time_of_day *tod)
     time_t s = (time_t)t;
     struct tm tm;
     if (localtime_s(&tm, &s) != 0) memset(&tm, 0, sizeof tm);
-    d->year = tm.tm_year + 1900;
-    d->month = tm.tm_mon + 1;
-    d->day = tm.tm_mday;
-    tod->hour = tm.tm_hour;
-    tod->minute = tm.tm_min;
-    tod->seconds = tm.tm_sec;
-    tod->hundredths = 0;
+    dos::from_tm(tm, d, tod);
 }
 
 // ---- Standard files ----------------------------------------------------------------------

@@ -36,6 +36,9 @@ run() {
         grep '^arg=C:' "$T/rec.win" | sed 's/^arg=//' >"$REC"
     fi
     calls=$(grep -c . "$REC")
+    # An area not processed is none of these cases: say why it was not.
+    [ "$RC" = 2 ] && cat "$T/err"
+    return 0
 }
 
 # The list is 300 lines (11,700 bytes), more than one read of the sweep: at the change the

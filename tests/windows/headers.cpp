@@ -7,6 +7,7 @@
 
 #include "answers.h"
 #include "ascii.h"
+#include "caltime.h"
 #include "cmdline.h"
 #include "dosname.h"
 #include "platform.h"

@@ -2,6 +2,7 @@
 // Windows headers after them (see headers.cpp).
 #include "answers.h"
 #include "ascii.h"
+#include "caltime.h"
 #include "cmdline.h"
 #include "dosname.h"
 #include "platform.h"
