@@ -249,7 +249,11 @@ lock_result lock_board(const char *dosname, size_t, char *err, size_t errsize)
     wchar_t name[64];
     swprintf(name, sizeof name / sizeof *name, L"Global\\msgsweep-board-%016llx",
              (unsigned long long)v);
+    // The mutex exists only while a sweep of this board holds it open, all its run: one that
+    // this user may not open (made by a sweep of another account, such as a scheduled task
+    // running as a service) is another sweep's.
     HANDLE m = CreateMutexW(nullptr, FALSE, name);
+    if (!m && GetLastError() == ERROR_ACCESS_DENIED) return lock_result::busy;
     if (!m) {
         error_text(GetLastError(), why, sizeof why);
         snprintf(err, errsize, "cannot lock %s: %s", dosname, why);
