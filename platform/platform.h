@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Longest host path, terminator included (PATH_MAX on Linux).
-constexpr size_t OSPATHSIZE = 4096;
+// The host's own sizes: OSPATHSIZE (longest path, terminator included) and OSPATHLISTSIZE
+// (longest search list of OSPATHLIST), from the backend's folder.
+#include <oshost.h>
 
 // ---- Environment -------------------------------------------------------------------------
 

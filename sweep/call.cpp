@@ -10,7 +10,7 @@ long CALLS;
 long FAILED;
 
 static char FULLNAME[OSPATHSIZE];
-static char PATHLIST[131072 + 1];  // the longest value an environment string can have
+static char PATHLIST[OSPATHLISTSIZE];
 static unsigned char TAIL[TAILSIZE];
 static char ENVBLOCK[ENVSIZE];
 static char *ENVP[ENVSIZE / 2 + 1];
