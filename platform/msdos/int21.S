@@ -1,0 +1,103 @@
+// The register-level INT 21h call behind the DOS services, and the INT 23h (break) entry.
+    .code16gcc
+    .text
+
+// void DOSCALL(DOSREGS *r): ax, bx, cx, dx, si, di, es from *r; INT 21h; the same
+// registers and the carry flag back into *r. The stack pointer is kept in the code segment
+// and set again afterwards: DOS 2 load-and-execute returns with SS:SP changed.
+    .globl DOSCALL
+DOSCALL:
+    pushl %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    pushw %es
+    movl 22(%esp), %ebp
+    pushl %ebp
+    movl %esp, %cs:SAVEDSP
+    movw 0(%ebp), %ax
+    movw 2(%ebp), %bx
+    movw 4(%ebp), %cx
+    movw 6(%ebp), %dx
+    movw 8(%ebp), %si
+    movw 10(%ebp), %di
+    movw 12(%ebp), %es
+    int $0x21
+    movw %ax, %cs:RESULT+0
+    sbbw %ax, %ax
+    movw %ax, %cs:RESULT+14
+    movw %bx, %cs:RESULT+2
+    movw %cx, %cs:RESULT+4
+    movw %dx, %cs:RESULT+6
+    movw %si, %cs:RESULT+8
+    movw %di, %cs:RESULT+10
+    movw %es, %cs:RESULT+12
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %ss
+    movl %cs:SAVEDSP, %esp
+    cld
+    popl %ebp
+    movl $RESULT, %esi
+    movl %ebp, %edi
+    movw %ds, %ax
+    movw %ax, %es
+    movl $8, %ecx
+1:  movw (%esi), %ax
+    movw %ax, (%edi)
+    addl $2, %esi
+    addl $2, %edi
+    decl %ecx
+    jnz 1b
+    popw %es
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    ret
+
+// INT 23h, a break (Ctrl-C or Ctrl-Break) that DOS noticed. A break in another process
+// (the area processor) goes to the handler found at start, which ends that process. One in
+// the sweep itself asks ONBREAK: 0 ignores the break, else the sweep ends the same way.
+    .code16
+    .globl BREAKSTUB
+BREAKSTUB:
+    pushw %ax
+    pushw %bx
+    movb $0x62, %ah
+    int $0x21
+    movw %cs, %ax
+    cmpw %ax, %bx
+    popw %bx
+    popw %ax
+    jne 2f
+    pushal
+    pushw %ds
+    pushw %es
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    cld
+    calll ONBREAK
+    movb %al, %cs:CHAIN
+    popw %es
+    popw %ds
+    popal
+    cmpb $0, %cs:CHAIN
+    jne 2f
+    iret
+2:  ljmp *%cs:OLDBREAK
+
+    .data
+    .globl OLDBREAK
+    .balign 4
+OLDBREAK:
+    .long 0
+SAVEDSP:
+    .long 0
+RESULT:
+    .fill 16, 1, 0
+CHAIN:
+    .byte 0
+
+    .section .note.GNU-stack, "", @progbits

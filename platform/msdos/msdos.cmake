@@ -1,0 +1,32 @@
+# The DOS program MSGSWEEP.COM: the sweep, the switch lookup and the DOS backend with its
+# tiny C runtime, linked as a tiny-model .COM; and its tests in DOSBox. Included by the
+# top-level CMakeLists.txt when the msdos toolchain is in use.
+enable_language(ASM)
+set(MSDOS_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# Start-up, INT 21h services and C runtime, shared by every DOS program of the build.
+add_library(msdos_rt OBJECT ${MSDOS_DIR}/start.S ${MSDOS_DIR}/int21.S
+  ${MSDOS_DIR}/int21.cpp ${MSDOS_DIR}/crt.cpp)
+target_include_directories(msdos_rt PUBLIC ${MSDOS_DIR} ${PROJECT_SOURCE_DIR}/platform)
+
+# Links a DOS program to <name>.elf and writes the .COM image next to it, checked for size.
+function(msdos_program target comname)
+  add_executable(${target} ${ARGN} $<TARGET_OBJECTS:msdos_rt>)
+  target_include_directories(${target} PRIVATE ${MSDOS_DIR} ${PROJECT_SOURCE_DIR}/platform)
+  set_target_properties(${target} PROPERTIES SUFFIX ".elf" LINK_DEPENDS ${MSDOS_DIR}/com.ld)
+  target_link_options(${target} PRIVATE -Wl,-T,${MSDOS_DIR}/com.ld)
+  set(com ${CMAKE_CURRENT_BINARY_DIR}/${comname})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${target}> ${com}
+    COMMAND ${CMAKE_COMMAND} -DCOM=${com} -DELF=$<TARGET_FILE:${target}> -DNM=${CMAKE_NM}
+      -P ${MSDOS_DIR}/checksize.cmake
+    VERBATIM)
+endfunction()
+
+msdos_program(msgsweep MSGSWEEP.COM
+  ${PROJECT_SOURCE_DIR}/sweep/main.cpp ${PROJECT_SOURCE_DIR}/sweep/arealine.cpp
+  ${PROJECT_SOURCE_DIR}/sweep/call.cpp ${PROJECT_SOURCE_DIR}/toolkit/parse.cpp
+  ${PROJECT_SOURCE_DIR}/platform/cmdline.cpp ${MSDOS_DIR}/msdos.cpp)
+target_include_directories(msgsweep PRIVATE ${PROJECT_SOURCE_DIR}/sweep
+  ${PROJECT_SOURCE_DIR}/toolkit)
+target_compile_definitions(msgsweep PRIVATE MSGSWEEP_VERSION="${PROJECT_VERSION}")
