@@ -56,6 +56,12 @@ int DOSOPEN(const char *name, int mode)
     return r.carry ? -(int)r.ax : r.ax;
 }
 
+int DOSCREATE(const char *name)
+{
+    DOSREGS r = CALL(0x3C00, 0, 0, NEAR(name));
+    return r.carry ? -(int)r.ax : r.ax;
+}
+
 int DOSREAD(int h, void *buf, unsigned n)
 {
     DOSREGS r = CALL(0x3F00, (uint16_t)h, (uint16_t)n, NEAR(buf));

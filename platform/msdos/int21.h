@@ -17,7 +17,7 @@ extern "C" {
 // stack itself, which load-and-execute may leave changed on old DOS versions.
 void DOSCALL(DOSREGS *r);
 
-// The INT 23h entry installed by DOSBREAKINIT, and the vector it passes a break on to.
+// The sweep's INT 23h entry (break.S), and the vector it passes a break on to.
 void BREAKSTUB();
 extern uint32_t OLDBREAK;
 }
@@ -36,9 +36,11 @@ void POKEB(uint16_t seg, uint16_t off, uint8_t v);
 void DOSDATE(int *year, int *month, int *day);
 void DOSTIME(int *hour, int *minute, int *seconds, int *hundredths);
 
-// 3Dh open (mode 0x80: read, not inherited), 3Fh read, 40h write, 3Eh close, 42h seek.
+// 3Dh open (mode 0x80: read, not inherited), 3Ch create, 3Fh read, 40h write, 3Eh close,
+// 42h seek.
 // Results below 0 are the DOS error code negated.
 int DOSOPEN(const char *name, int mode);
+int DOSCREATE(const char *name);
 int DOSREAD(int h, void *buf, unsigned n);
 int DOSWRITE(int h, const void *buf, unsigned n);
 void DOSCLOSE(int h);

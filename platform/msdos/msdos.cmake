@@ -26,7 +26,21 @@ endfunction()
 msdos_program(msgsweep MSGSWEEP.COM
   ${PROJECT_SOURCE_DIR}/sweep/main.cpp ${PROJECT_SOURCE_DIR}/sweep/arealine.cpp
   ${PROJECT_SOURCE_DIR}/sweep/call.cpp ${PROJECT_SOURCE_DIR}/toolkit/parse.cpp
-  ${PROJECT_SOURCE_DIR}/platform/cmdline.cpp ${MSDOS_DIR}/msdos.cpp)
+  ${PROJECT_SOURCE_DIR}/platform/cmdline.cpp ${MSDOS_DIR}/msdos.cpp ${MSDOS_DIR}/break.S)
 target_include_directories(msgsweep PRIVATE ${PROJECT_SOURCE_DIR}/sweep
   ${PROJECT_SOURCE_DIR}/toolkit)
 target_compile_definitions(msgsweep PRIVATE MSGSWEEP_VERSION="${PROJECT_VERSION}")
+
+# The tests: DOSBox runs the program over boards of DOS text files, with an area processor
+# of the tests' own that records how it was called.
+if(MSGSWEEP_TESTS)
+  enable_testing()
+  msdos_program(dosrec RARUDU.EXE ${PROJECT_SOURCE_DIR}/tests/msdos/recorder.cpp)
+  file(GLOB DOSBOX_SCRIPTS ${PROJECT_SOURCE_DIR}/tests/msdos/test_*.sh)
+  foreach(script ${DOSBOX_SCRIPTS})
+    get_filename_component(name ${script} NAME_WE)
+    add_test(NAME dosbox.${name} COMMAND bash ${script})
+    set_tests_properties(dosbox.${name} PROPERTIES TIMEOUT 120 ENVIRONMENT
+      "MSGSWEEPCOM=${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM;DOSREC=${CMAKE_CURRENT_BINARY_DIR}/RARUDU.EXE;VERSION=${PROJECT_VERSION}")
+  endforeach()
+endif()

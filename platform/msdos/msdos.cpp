@@ -204,6 +204,8 @@ constexpr int CONSOLEINPUT = 0x01;  // device information: the console's input s
 
 static char OUTBUF[OUTBUFSIZE];
 static int KEYBOARD;   // standard input is the console: keys through 07h
+static int INPUTFILE;  // standard input is redirected from a file
+static int PUSHBACK = -1;  // a byte read ahead by the key check (a file)
 static int INPUTEND;   // redirected standard input has ended
 static volatile int CHILDRUNNING;
 
@@ -213,6 +215,7 @@ void OSCONINIT()
     if (out < 0 || !(out & DEVICEBIT)) CRTBUFFER(stdout, OUTBUF, sizeof OUTBUF);
     int in = DOSDEVINFO(0);
     KEYBOARD = in >= 0 && (in & DEVICEBIT) && (in & CONSOLEINPUT);
+    INPUTFILE = in >= 0 && !(in & DEVICEBIT);
     OLDBREAK = DOSGETVECT(0x23);
     DOSSETVECT(0x23, NEAR((const void *)BREAKSTUB));
 }
@@ -227,21 +230,36 @@ extern "C" int ONBREAK()
     return 1;
 }
 
+// One byte of redirected standard input, or -1 at its end (for good).
+static int NEXTBYTE()
+{
+    unsigned char c;
+    if (!INPUTEND && DOSREAD(0, &c, 1) == 1) return c;
+    INPUTEND = 1;
+    return -1;
+}
+
+// A file on standard input has a key waiting while a byte is left in it: only reading
+// one tells (DOS reports a file as ready even at its end).
 int OSKBHIT()
 {
+    if (PUSHBACK >= 0) return -1;
     if (INPUTEND) return 0;
-    return DOSKEYWAITING();
+    if (!INPUTFILE) return DOSKEYWAITING();
+    PUSHBACK = NEXTBYTE();
+    return PUSHBACK >= 0 ? -1 : 0;
 }
 
 int OSGETKEY()
 {
-    if (INPUTEND) return -1;
     fflush(stdout);
+    if (PUSHBACK >= 0) {
+        int c = PUSHBACK;
+        PUSHBACK = -1;
+        return c;
+    }
     if (KEYBOARD) return DOSKEYREAD();
-    unsigned char c;
-    if (DOSREAD(0, &c, 1) == 1) return c;
-    INPUTEND = 1;
-    return -1;
+    return NEXTBYTE();
 }
 
 void OSEXIT(int status)
