@@ -106,12 +106,9 @@ int OSPATHLIST(char *buf, size_t size)
 
 // ---- Clock -------------------------------------------------------------------------------
 
-// The DOS clock is local time. OSNOW counts its reading as if it were UTC, and OSLOCAL
-// gives back the reading itself for that count (hundredths included).
-static OSDATE READDATE;
-static OSTIME READTIME;
-static int64_t READAT = -1;
-
+// The DOS clock is local time: OSNOW counts its reading as if it were UTC, and OSLOCAL
+// turns a count back into that reading.
+//   10-14-1990 09:05:00 -> 655887900 -> 10-14-1990 09:05    0 -> 01-01-1970 00:00
 static long DAYSFROMCIVIL(int y, int m, int d)
 {
     y -= m <= 2;
@@ -125,39 +122,30 @@ static long DAYSFROMCIVIL(int y, int m, int d)
 int64_t OSNOW()
 {
     int y, mo, d, h, mi, s, hs, y2, mo2, d2;
-    do {  // a date read again after the time: midnight may fall between the two calls
+    do {  // the date again after the time: midnight may fall between the two calls
         DOSDATE(&y, &mo, &d);
         DOSTIME(&h, &mi, &s, &hs);
         DOSDATE(&y2, &mo2, &d2);
     } while (y != y2 || mo != mo2 || d != d2);
-    READDATE = {y, d, mo};
-    READTIME = {mi, h, hs, s};
-    READAT = (int64_t)DAYSFROMCIVIL(y, mo, d) * 86400 + h * 3600L + mi * 60L + s;
-    return READAT;
+    return (int64_t)DAYSFROMCIVIL(y, mo, d) * 86400 + h * 3600L + mi * 60L + s;
 }
 
-// Any other count (DOS dates run from 1980 to 2107) is turned back into a calendar date.
-//   0 -> 01-01-1970 00:00    655887900 -> 10-14-1990 09:05
 void OSLOCAL(int64_t now, OSDATE *d, OSTIME *t)
 {
-    if (now == READAT) {
-        *d = READDATE;
-        *t = READTIME;
-        return;
-    }
-    uint32_t v = now < 0 ? 0 : now > 0xFFFFFFFFll ? 0xFFFFFFFFu : (uint32_t)now;
-    long z = (long)(v / 86400) + 719468;
-    uint32_t secs = v % 86400;
+    // 86400 = 128 * 675: the day count in 32-bit divisions, which the 386 has.
+    uint64_t v = now < 0 ? 0 : (uint64_t)now;
+    uint32_t days = (uint32_t)(v >> 7) / 675;
+    uint32_t secs = (uint32_t)(v - (uint64_t)days * 86400);
+    long z = (long)days + 719468;
     long era = z / 146097;
     long doe = z - era * 146097;
     long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
     long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
     long mp = (5 * doy + 2) / 153;
-    int day = (int)(doy - (153 * mp + 2) / 5 + 1);
     int month = (int)(mp < 10 ? mp + 3 : mp - 9);
     d->year = (int)(yoe + era * 400 + (month <= 2));
     d->month = month;
-    d->day = day;
+    d->day = (int)(doy - (153 * mp + 2) / 5 + 1);
     t->hour = (int)(secs / 3600);
     t->minute = (int)(secs / 60 % 60);
     t->seconds = (int)(secs % 60);

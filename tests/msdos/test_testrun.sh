@@ -138,4 +138,15 @@ expect_status DEVICE 1
 
 expect_line "no VORIZA" NOBASE.OUT 'Using: \DUZOVE.BBS'
 expect_status NOBASE 1
+
+# The date line at other moments of the DOS clock: a leap day, a century that is no leap
+# year, the last minute of a day, and the last year DOS dates reach.
+for c in '2000-02-29 23:59:30|02-29-2000  23:59' '2100-03-01 00:00:00|03-01-2100  00:00' \
+    '2107-12-31 12:34:00|12-31-2107  12:34'; do
+    RUN=(faketime "${c%%|*}")
+    dos 'SET VORIZA=C:\BOARD'
+    sweep CLOCK /N '<C:\NOKEYS.TXT'
+    start
+    expect_line "clock ${c%%|*}" CLOCK.OUT "Date/Time of this run           ${c#*|}"
+done
 finish
