@@ -39,8 +39,17 @@ if(MSGSWEEP_TESTS)
   file(GLOB DOSBOX_SCRIPTS ${PROJECT_SOURCE_DIR}/tests/msdos/test_*.sh)
   foreach(script ${DOSBOX_SCRIPTS})
     get_filename_component(name ${script} NAME_WE)
-    add_test(NAME dosbox.${name} COMMAND bash ${script})
-    set_tests_properties(dosbox.${name} PROPERTIES TIMEOUT 120 ENVIRONMENT
-      "MSGSWEEPCOM=${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM;DOSREC=${CMAKE_CURRENT_BINARY_DIR}/RARUDU.EXE;VERSION=${PROJECT_VERSION}")
+    add_test(NAME msdos.${name} COMMAND bash ${script})
+    set_tests_properties(msdos.${name} PROPERTIES TIMEOUT 120 ENVIRONMENT
+      "MSGSWEEPCOM=${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM;DOSREC=${CMAKE_CURRENT_BINARY_DIR}/RARUDU.EXE;VERSION=${PROJECT_VERSION};BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}")
   endforeach()
 endif()
+
+# The package: MSGSWEEP.COM alone at the top of a ZIP of its own, to copy to a DOS board.
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME msgsweep)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME msgsweep-${PROJECT_VERSION}-dos)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+include(CPack)
