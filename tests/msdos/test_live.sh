@@ -51,30 +51,23 @@ expect_status R10 0
 expect_status E30 0
 expect_status NOPATH 0
 
-# One record per call made, in order: the failed calls left none.
-tr -d '\r' <"$C/CALLS.TXT" | grep -E '^(tail|cwd|name|count) ' >"$T/calls"
+# One record per call made, in order: the failed calls left none. Each found the recorder
+# in C:\TOOLS and has its full name after the environment strings.
+tr -d '\r' <"$C/CALLS.TXT" | grep -E '^(tail|cwd) ' >"$T/calls"
 cat <<'OUT' | expect_file "calls" ../calls
 tail 33 [ /D C:\MAIL\GENERAL\ 100 /D30 /RX] 0d
 cwd C:\BBS
-count 1
-name C:\TOOLS\RARUDU.EXE
 tail 28 [ /D MAIL\LOCAL\ 100 /D30 /RX] 0d
 cwd C:\BBS
-count 1
-name C:\TOOLS\RARUDU.EXE
 tail 23 [ /R C:\MAIL\GENERAL\ 10] 0d
 cwd C:\BBS
-count 1
-name C:\TOOLS\RARUDU.EXE
 tail 0 [] 0d
 cwd C:\BBS
-count 1
-name C:\TOOLS\RARUDU.EXE
 tail 22 [ /D C:\MAIL\GENERAL\ 5] 0d
 cwd C:\TOOLS
-count 1
-name C:\TOOLS\RARUDU.EXE
 OUT
+tr -d '\r' <"$C/CALLS.TXT" | grep -E '^(count|name) ' | sort | uniq -c >"$T/names"
+printf '      5 count 1\n      5 name C:\\TOOLS\\RARUDU.EXE\n' | expect_file "full names" ../names
 
 # The environment strings reach it as the shell set them, in order.
 tr -d '\r' <"$C/SET.TXT" | sed 's/^/env /' >"$T/set"
