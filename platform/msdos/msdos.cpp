@@ -189,6 +189,7 @@ int OSFINDFIRST(const char *dosname) { return DOSFINDFIRST(dosname, 0x37); }
 
 constexpr size_t OUTBUFSIZE = 512;
 constexpr int CONSOLEINPUT = 0x01;  // device information: the console's input side
+constexpr int NULDEVICE = 0x04;     // device information: the NUL device
 
 static char OUTBUF[OUTBUFSIZE];
 static int KEYBOARD;   // standard input is the console: keys through 07h
@@ -204,6 +205,8 @@ void OSCONINIT()
     int in = DOSDEVINFO(0);
     KEYBOARD = in >= 0 && (in & DEVICEBIT) && (in & CONSOLEINPUT);
     INPUTFILE = in >= 0 && !(in & DEVICEBIT);
+    // NUL gives no key ever (where DOSBox would read it as endless zero bytes).
+    INPUTEND = in < 0 || ((in & DEVICEBIT) && (in & NULDEVICE));
     OLDBREAK = DOSGETVECT(0x23);
     DOSSETVECT(0x23, NEAR((const void *)BREAKSTUB));
 }
@@ -227,13 +230,14 @@ static int NEXTBYTE()
     return -1;
 }
 
-// A file on standard input has a key waiting while a byte is left in it: only reading
-// one tells (DOS reports a file as ready even at its end).
+// Only reading a byte tells whether redirected input holds a key: DOS reports a file as
+// ready even at its end.
 int OSKBHIT()
 {
     if (PUSHBACK >= 0) return -1;
     if (INPUTEND) return 0;
-    if (!INPUTFILE) return DOSKEYWAITING();
+    if (KEYBOARD) return DOSKEYWAITING();
+    if (!INPUTFILE && !DOSKEYWAITING()) return 0;
     PUSHBACK = NEXTBYTE();
     return PUSHBACK >= 0 ? -1 : 0;
 }

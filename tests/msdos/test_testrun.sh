@@ -33,6 +33,8 @@ done
 # next prompt.
 put BOARD/THREE.BBS '1 A\\ One\r\n2 B\\ Two\r\n3 C\\ Three\r\n'
 sweep KEYS /N /ATHREE.BBS '<C:\KEYXNY.TXT'
+# The NUL device on standard input, as a batch file run at night would give it: no key.
+sweep NULKEYS /N /ATHREE.BBS '<NUL'
 
 # DOS text: CR LF and LF alone, a carriage return inside a line, a line of exactly 79
 # characters (no newline of its own: its description runs to the 79th character), and
@@ -105,6 +107,25 @@ THIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED
 OUT
 } | crlf | expect_file keys KEYS.OUT
 expect_status KEYS 0
+
+{
+    banner
+    cat <<'OUT'
+Date/Time of this run           10-14-1990  09:05
+TEST ONLY: **NO** MESSAGES WILL BE DELETED
+Using: C:\BOARD\THREE.BBS
+
+    1:  One
+RARUDU  A\ 0  (would have been called)
+    2:  Two
+RARUDU  B\ 0  (would have been called)
+    3:  Three
+RARUDU  C\ 0  (would have been called)
+
+THIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED
+OUT
+} | crlf | expect_file "keys from NUL" NULKEYS.OUT
+expect_status NULKEYS 0
 
 {
     banner
