@@ -1,6 +1,7 @@
 # Helpers for the DOSBox tests: a private drive C:, DOS commands gathered into one DOSBox
 # start, and checks of the files the commands leave. The test script sets MSGSWEEPCOM,
-# DOSREC and VERSION in the environment (CTest does).
+# DOSREC, VERSION and BUILD_DIR in the environment (CTest does); KEEP=1 keeps the
+# temporary drive for a look afterwards.
 set -u
 shopt -s lastpipe
 T=$(mktemp -d)
