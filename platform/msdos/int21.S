@@ -4,7 +4,9 @@
 
 // void DOSCALL(DOSREGS *r): ax, bx, cx, dx, si, di, es from *r; INT 21h; the same
 // registers and the carry flag back into *r. The stack pointer is kept in the code segment
-// and set again afterwards: DOS 2 load-and-execute returns with SS:SP changed.
+// and set again afterwards: DOS 2 load-and-execute returns with SS:SP changed. Not
+// reentrant: the one call made while another is under way is the break handler's last
+// flush, on the way to ending the program (break.S).
     .globl DOSCALL
 DOSCALL:
     pushl %ebp
