@@ -55,13 +55,16 @@ dos 'SET VORIZA=' 'CD \BOARD'
 sweep NOBASE /N '<C:\NOKEYS.TXT'
 start
 
-{
+# top LIST: the lines a test run at the fixed clock prints before its listing.
+top() {
     banner
-    cat <<'OUT'
-Date/Time of this run           10-14-1990  09:05
-TEST ONLY: **NO** MESSAGES WILL BE DELETED
-Using: C:\BOARD\DUZOVE.BBS
+    printf 'Date/Time of this run           10-14-1990  09:05\n'
+    printf 'TEST ONLY: **NO** MESSAGES WILL BE DELETED\nUsing: C:\\BOARD\\%s\n\n' "$1"
+}
 
+{
+    top DUZOVE.BBS
+    cat <<'OUT'
     1:  General discussion
 RARUDU /D C:\MAIL\GENERAL\ 100 /D30 /RX (would have been called)
 
@@ -84,12 +87,8 @@ for row in "${SWITCHES[@]}"; do
 done
 
 {
-    banner
+    top THREE.BBS
     cat <<'OUT'
-Date/Time of this run           10-14-1990  09:05
-TEST ONLY: **NO** MESSAGES WILL BE DELETED
-Using: C:\BOARD\THREE.BBS
-
     1:  One
 RARUDU  A\ 0  (would have been called)
 
@@ -109,12 +108,8 @@ OUT
 expect_status KEYS 0
 
 {
-    banner
+    top THREE.BBS
     cat <<'OUT'
-Date/Time of this run           10-14-1990  09:05
-TEST ONLY: **NO** MESSAGES WILL BE DELETED
-Using: C:\BOARD\THREE.BBS
-
     1:  One
 RARUDU  A\ 0  (would have been called)
     2:  Two
@@ -128,12 +123,8 @@ OUT
 expect_status NULKEYS 0
 
 {
-    banner
+    top TEXT.BBS
     cat <<OUT
-Date/Time of this run           10-14-1990  09:05
-TEST ONLY: **NO** MESSAGES WILL BE DELETED
-Using: C:\\BOARD\\TEXT.BBS
-
     1:  One
 RARUDU  C:\\MAIL\\ONE\\ 0  (would have been called)
     2:  Two
