@@ -1,10 +1,10 @@
-// The sweep's INT 23h (break) entry, installed by the backend's OSCONINIT.
+// The sweep's INT 23h (break) entry, installed by the backend's os::console_init.
 // INT 23h, a break (Ctrl-C or Ctrl-Break) that DOS noticed. A break in another process
 // (the area processor) goes to the handler found at start, which ends that process. One in
-// the sweep itself asks ONBREAK: 0 ignores the break, else the sweep ends the same way.
+// the sweep itself asks on_break: 0 ignores the break, else the sweep ends the same way.
     .code16
-    .globl BREAKSTUB
-BREAKSTUB:
+    .globl break_entry
+break_entry:
     pushw %ax
     pushw %bx
     movb $0x62, %ah
@@ -21,22 +21,22 @@ BREAKSTUB:
     movw %ax, %ds
     movw %ax, %es
     cld
-    calll ONBREAK
-    movb %al, %cs:CHAIN
+    calll on_break
+    movb %al, %cs:chain
     popw %es
     popw %ds
     popal
-    cmpb $0, %cs:CHAIN
+    cmpb $0, %cs:chain
     jne 2f
     iret
-2:  ljmp *%cs:OLDBREAK
+2:  ljmp *%cs:old_break
 
     .data
-    .globl OLDBREAK
+    .globl old_break
     .balign 4
-OLDBREAK:
+old_break:
     .long 0
-CHAIN:
+chain:
     .byte 0
 
     .section .note.GNU-stack, "", @progbits

@@ -1,5 +1,6 @@
 // The DOS build's tiny C runtime: string and memory functions, standard output and error
 // over DOS handles (text mode: "\n" is written as CR LF), and a printf-family formatter.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,14 @@ char *strchr(const char *s, int c)
         if (*s == (char)c) return (char *)s;
         if (!*s) return nullptr;
     }
+}
+
+void *memchr(const void *s, int c, size_t n)
+{
+    const unsigned char *p = (const unsigned char *)s;
+    for (; n; n--, p++)
+        if (*p == (unsigned char)c) return (void *)p;
+    return nullptr;
 }
 
 size_t strcspn(const char *s, const char *reject)
@@ -76,38 +85,70 @@ int memcmp(const void *a, const void *b, size_t n)
 
 }  // extern "C"
 
+// ---- Errors ------------------------------------------------------------------------------
+
+extern "C" {
+
+int errno;
+
+// The texts of the few errno values this runtime sets.
+char *strerror(int e)
+{
+    switch (e) {
+    case EBADF: return (char *)"Bad file descriptor";
+    case EACCES: return (char *)"Permission denied";
+    case ENOSPC: return (char *)"No space left on device";
+    case EIO: return (char *)"Input/output error";
+    default: return (char *)"Unknown error";
+    }
+}
+
+}  // extern "C"
+
 // ---- Standard output and error -----------------------------------------------------------
 
-static FILE OUT = {1, nullptr, 0, 0, 0};
-static FILE ERR = {2, nullptr, 0, 0, 0};
-FILE *stdout = &OUT;
-FILE *stderr = &ERR;
+static FILE out_file = {1, nullptr, 0, 0, 0};
+static FILE err_file = {2, nullptr, 0, 0, 0};
+FILE *stdout = &out_file;
+FILE *stderr = &err_file;
 
-static int WRITING;  // a write to DOS is under way
+static bool writing;  // a write to DOS is under way
 
-int CRTBUSY() { return WRITING; }
+bool crt_busy() { return writing; }
+
+// The errno value of a DOS error code of a write.
+//   5 -> EACCES   6 -> EBADF   (a short count: the disk is full) -> ENOSPC
+static int write_errno(int code)
+{
+    switch (code) {
+    case 5: return EACCES;
+    case 6: return EBADF;
+    default: return EIO;
+    }
+}
 
 // Writes n bytes to the handle; a short count (a full disk) is an error as well.
-static void WRITEOUT(FILE *f, const char *s, size_t n)
+static void write_out(FILE *f, const char *s, size_t n)
 {
-    WRITING = 1;
+    writing = true;
     while (n > 0) {
         unsigned k = n > 0x8000 ? 0x8000 : (unsigned)n;
-        int r = DOSWRITE(f->handle, s, k);
+        int r = int21::write(f->handle, s, k);
         if (r != (int)k) {
             f->error = -1;
+            errno = r < 0 ? write_errno(-r) : ENOSPC;
             break;
         }
         s += k;
         n -= k;
     }
-    WRITING = 0;
+    writing = false;
 }
 
-static void PUTBYTE(FILE *f, char c)
+static void put_byte(FILE *f, char c)
 {
     if (f->size == 0) {
-        WRITEOUT(f, &c, 1);
+        write_out(f, &c, 1);
         return;
     }
     if (f->used == f->size) fflush(f);
@@ -118,7 +159,7 @@ extern "C" {
 
 int fflush(FILE *f)
 {
-    if (f->used) WRITEOUT(f, f->buf, f->used);
+    if (f->used) write_out(f, f->buf, f->used);
     f->used = 0;
     return f->error ? -1 : 0;
 }
@@ -127,8 +168,8 @@ int ferror(FILE *f) { return f->error; }
 
 int fputc(int c, FILE *f)
 {
-    if (c == '\n') PUTBYTE(f, '\r');
-    PUTBYTE(f, (char)c);
+    if (c == '\n') put_byte(f, '\r');
+    put_byte(f, (char)c);
     return (unsigned char)c;
 }
 
@@ -143,14 +184,14 @@ int fputs(const char *s, FILE *f)
 // ---- The formatter -----------------------------------------------------------------------
 
 // Where formatted text goes: a stream, or a buffer that keeps what fits.
-struct SINK {
+struct sink {
     FILE *f;
     char *s;
     size_t size;
     size_t n;  // characters produced so far
 };
 
-static void EMIT(SINK *k, char c)
+static void emit(sink *k, char c)
 {
     if (k->f)
         fputc((unsigned char)c, k->f);
@@ -159,20 +200,20 @@ static void EMIT(SINK *k, char c)
     k->n++;
 }
 
-static void PAD(SINK *k, char c, int count)
+static void pad(sink *k, char c, int count)
 {
-    while (count-- > 0) EMIT(k, c);
+    while (count-- > 0) emit(k, c);
 }
 
-// The conversions the sweep uses: %d %i %u %x %ld %lu %lx %s %c %%, with the flags - and
-// 0 and a field width (also *). Precision is read and ignored.
+// The conversions the sweep uses: %d %i %u %x, each also with l or z, %s %c %%, with the
+// flags - and 0 and a field width (also *). Precision is read and ignored.
 //   "%3ld" 7 -> "  7"   "%02d" 5 -> "05"   "%04d" 1990 -> "1990"   "%d" -32768 -> "-32768"
 //   "%-4s|" "ab" -> "ab  |"   "%c" 'Y' -> "Y"
-static int FORMAT(SINK *k, const char *fmt, va_list ap)
+static int format(sink *k, const char *fmt, va_list ap)
 {
     for (const char *p = fmt; *p; p++) {
         if (*p != '%') {
-            EMIT(k, *p);
+            emit(k, *p);
             continue;
         }
         p++;
@@ -191,7 +232,7 @@ static int FORMAT(SINK *k, const char *fmt, va_list ap)
             p++;
             while ((*p >= '0' && *p <= '9') || *p == '*') p++;
         }
-        while (*p == 'l') islong = 1, p++;
+        while (*p == 'l' || *p == 'z') islong = 1, p++;
         char tmp[12];
         const char *text = tmp;
         int len = 0;
@@ -233,17 +274,17 @@ static int FORMAT(SINK *k, const char *fmt, va_list ap)
             len = 1;
             break;
         default:  // an unknown conversion is written as it stands
-            EMIT(k, '%');
+            emit(k, '%');
             if (!*p) return (int)k->n;
-            EMIT(k, *p);
+            emit(k, *p);
             continue;
         }
         int fill = width - len - neg;
-        if (!left && !zero) PAD(k, ' ', fill);
-        if (neg) EMIT(k, '-');
-        if (!left && zero) PAD(k, '0', fill);
-        for (int i = 0; i < len; i++) EMIT(k, text[i]);
-        if (left) PAD(k, ' ', fill);
+        if (!left && !zero) pad(k, ' ', fill);
+        if (neg) emit(k, '-');
+        if (!left && zero) pad(k, '0', fill);
+        for (int i = 0; i < len; i++) emit(k, text[i]);
+        if (left) pad(k, ' ', fill);
     }
     return (int)k->n;
 }
@@ -252,17 +293,19 @@ extern "C" {
 
 int vfprintf(FILE *f, const char *fmt, va_list ap)
 {
-    SINK k = {f, nullptr, 0, 0};
-    return FORMAT(&k, fmt, ap);
+    sink k = {f, nullptr, 0, 0};
+    return format(&k, fmt, ap);
 }
 
 int vsnprintf(char *s, size_t n, const char *fmt, va_list ap)
 {
-    SINK k = {nullptr, s, n, 0};
-    int r = FORMAT(&k, fmt, ap);
+    sink k = {nullptr, s, n, 0};
+    int r = format(&k, fmt, ap);
     if (n > 0) s[k.n < n ? k.n : n - 1] = 0;
     return r;
 }
+
+int vprintf(const char *fmt, va_list ap) { return vfprintf(stdout, fmt, ap); }
 
 int printf(const char *fmt, ...)
 {
@@ -293,7 +336,7 @@ int snprintf(char *s, size_t n, const char *fmt, ...)
 
 }  // extern "C"
 
-void CRTBUFFER(FILE *f, char *buf, size_t size)
+void crt_buffer(FILE *f, char *buf, size_t size)
 {
     fflush(f);
     f->buf = buf;

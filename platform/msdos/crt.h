@@ -4,7 +4,7 @@
 #include <cstdio>
 
 // Gives a stream the buffer it writes through; size 0 makes it unbuffered.
-void CRTBUFFER(FILE *f, char *buf, size_t size);
+void crt_buffer(FILE *f, char *buf, size_t size);
 
-// -1 while a write to DOS is under way (a break handler must not write then).
-int CRTBUSY();
+// True while a write to DOS is under way (a break handler must not write then).
+bool crt_busy();

@@ -2,13 +2,13 @@
     .code16gcc
     .text
 
-// void DOSCALL(DOSREGS *r): ax, bx, cx, dx, si, di, es from *r; INT 21h; the same
+// void int21_call(int21_regs *r): ax, bx, cx, dx, si, di, es from *r; INT 21h; the same
 // registers and the carry flag back into *r. The stack pointer is kept in the code segment
 // and set again afterwards: DOS 2 load-and-execute returns with SS:SP changed. Not
 // reentrant: the one call made while another is under way is the break handler's last
 // flush, on the way to ending the program (break.S).
-    .globl DOSCALL
-DOSCALL:
+    .globl int21_call
+int21_call:
     pushl %ebp
     pushl %ebx
     pushl %esi
@@ -16,7 +16,7 @@ DOSCALL:
     pushw %es
     movl 22(%esp), %ebp
     pushl %ebp
-    movl %esp, %cs:SAVEDSP
+    movl %esp, %cs:saved_sp
     movw 0(%ebp), %ax
     movw 2(%ebp), %bx
     movw 4(%ebp), %cx
@@ -25,22 +25,22 @@ DOSCALL:
     movw 10(%ebp), %di
     movw 12(%ebp), %es
     int $0x21
-    movw %ax, %cs:RESULT+0
+    movw %ax, %cs:result+0
     sbbw %ax, %ax
-    movw %ax, %cs:RESULT+14
-    movw %bx, %cs:RESULT+2
-    movw %cx, %cs:RESULT+4
-    movw %dx, %cs:RESULT+6
-    movw %si, %cs:RESULT+8
-    movw %di, %cs:RESULT+10
-    movw %es, %cs:RESULT+12
+    movw %ax, %cs:result+14
+    movw %bx, %cs:result+2
+    movw %cx, %cs:result+4
+    movw %dx, %cs:result+6
+    movw %si, %cs:result+8
+    movw %di, %cs:result+10
+    movw %es, %cs:result+12
     movw %cs, %ax
     movw %ax, %ds
     movw %ax, %ss
-    movl %cs:SAVEDSP, %esp
+    movl %cs:saved_sp, %esp
     cld
     popl %ebp
-    movl $RESULT, %esi
+    movl $result, %esi
     movl %ebp, %edi
     movw %ds, %ax
     movw %ax, %es
@@ -60,9 +60,9 @@ DOSCALL:
 
     .data
     .balign 4
-SAVEDSP:
+saved_sp:
     .long 0
-RESULT:
+result:
     .fill 16, 1, 0
 
     .section .note.GNU-stack, "", @progbits

@@ -1,14 +1,16 @@
 // The DOS services of int21.h, one INT 21h function each.
 #include "int21.h"
 
-uint16_t DOSSEG()
+namespace int21 {
+
+uint16_t own_segment()
 {
     uint16_t s;
     asm volatile("movw %%cs, %0" : "=r"(s));
     return s;
 }
 
-uint8_t PEEKB(uint16_t seg, uint16_t off)
+uint8_t peek(uint16_t seg, uint16_t off)
 {
     uint8_t v;
     asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
@@ -18,7 +20,7 @@ uint8_t PEEKB(uint16_t seg, uint16_t off)
     return v;
 }
 
-void POKEB(uint16_t seg, uint16_t off, uint8_t v)
+void poke(uint16_t seg, uint16_t off, uint8_t v)
 {
     asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)"
                  :
@@ -26,144 +28,160 @@ void POKEB(uint16_t seg, uint16_t off, uint8_t v)
                  : "memory");
 }
 
-static DOSREGS CALL(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
+static int21_regs call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
 {
-    DOSREGS r = {ax, bx, cx, dx, 0, 0, DOSSEG(), 0};
-    DOSCALL(&r);
+    int21_regs r = {ax, bx, cx, dx, 0, 0, own_segment(), 0};
+    int21_call(&r);
     return r;
 }
 
-void DOSDATE(int *year, int *month, int *day)
+void get_date(int *year, int *month, int *day)
 {
-    DOSREGS r = CALL(0x2A00);
+    int21_regs r = call(0x2A00);
     *year = r.cx;
     *month = r.dx >> 8;
     *day = r.dx & 0xFF;
 }
 
-void DOSTIME(int *hour, int *minute, int *seconds, int *hundredths)
+void get_time(int *hour, int *minute, int *seconds, int *hundredths)
 {
-    DOSREGS r = CALL(0x2C00);
+    int21_regs r = call(0x2C00);
     *hour = r.cx >> 8;
     *minute = r.cx & 0xFF;
     *seconds = r.dx >> 8;
     *hundredths = r.dx & 0xFF;
 }
 
-int DOSOPEN(const char *name, int mode)
+int open(const char *name, int mode)
 {
-    DOSREGS r = CALL((uint16_t)(0x3D00 | (mode & 0xFF)), 0, 0, NEAR(name));
+    int21_regs r = call((uint16_t)(0x3D00 | (mode & 0xFF)), 0, 0, near(name));
     return r.carry ? -(int)r.ax : r.ax;
 }
 
-int DOSCREATE(const char *name)
+int create(const char *name)
 {
-    DOSREGS r = CALL(0x3C00, 0, 0, NEAR(name));
+    int21_regs r = call(0x3C00, 0, 0, near(name));
     return r.carry ? -(int)r.ax : r.ax;
 }
 
-int DOSREAD(int h, void *buf, unsigned n)
+int read(int h, void *buf, unsigned n)
 {
-    DOSREGS r = CALL(0x3F00, (uint16_t)h, (uint16_t)n, NEAR(buf));
+    int21_regs r = call(0x3F00, (uint16_t)h, (uint16_t)n, near(buf));
     return r.carry ? -(int)r.ax : r.ax;
 }
 
-int DOSWRITE(int h, const void *buf, unsigned n)
+int write(int h, const void *buf, unsigned n)
 {
-    DOSREGS r = CALL(0x4000, (uint16_t)h, (uint16_t)n, NEAR(buf));
+    int21_regs r = call(0x4000, (uint16_t)h, (uint16_t)n, near(buf));
     return r.carry ? -(int)r.ax : r.ax;
 }
 
-void DOSCLOSE(int h) { CALL(0x3E00, (uint16_t)h); }
+void close(int h) { call(0x3E00, (uint16_t)h); }
 
-long DOSSEEK(int h, int whence, long pos)
+long seek(int h, int whence, long pos)
 {
-    DOSREGS r = CALL((uint16_t)(0x4200 | whence), (uint16_t)h, (uint16_t)(pos >> 16),
+    int21_regs r = call((uint16_t)(0x4200 | whence), (uint16_t)h, (uint16_t)(pos >> 16),
                      (uint16_t)pos);
     if (r.carry) return -1;
     return (long)(((uint32_t)r.dx << 16) | r.ax);
 }
 
-int DOSDEVINFO(int h)
+int device_info(int h)
 {
-    DOSREGS r = CALL(0x4400, (uint16_t)h);
+    int21_regs r = call(0x4400, (uint16_t)h);
     return r.carry ? -1 : r.dx;
 }
 
 // The disk transfer area of find-first: 21 reserved bytes, attribute, time, date, size,
 // name. The default one in the program segment prefix holds the command tail; this one
 // keeps it intact.
-static unsigned char DTA[43];
+static unsigned char dta[43];
 
-int DOSFINDFIRST(const char *name, int attrs)
+int find_first(const char *name, int attrs, found_entry *e)
 {
-    CALL(0x1A00, 0, 0, NEAR(DTA));
-    DOSREGS r = CALL(0x4E00, 0, (uint16_t)attrs, NEAR(name));
-    return r.carry ? 0 : -1;
+    call(0x1A00, 0, 0, near(dta));
+    int21_regs r = call(0x4E00, 0, (uint16_t)attrs, near(name));
+    if (r.carry) return r.ax ? r.ax : 18;
+    if (e) {
+        e->time = (uint16_t)(dta[22] | dta[23] << 8);
+        e->date = (uint16_t)(dta[24] | dta[25] << 8);
+        e->size = (uint32_t)dta[26] | (uint32_t)dta[27] << 8 | (uint32_t)dta[28] << 16 |
+                  (uint32_t)dta[29] << 24;
+    }
+    return 0;
 }
 
-int DOSGETDRIVE() { return CALL(0x1900).ax & 0xFF; }
-
-int DOSGETDIR(int drive, char buf[64])
+bool true_name(const char *name, char buf[128])
 {
-    DOSREGS r = {0x4700, 0, 0, (uint16_t)(drive + 1), NEAR(buf), 0, DOSSEG(), 0};
-    DOSCALL(&r);
-    return r.carry ? 0 : -1;
+    int21_regs r = {0x6000, 0, 0, 0, near(name), near(buf), own_segment(), 0};
+    int21_call(&r);
+    return !r.carry;
 }
 
-int DOSKEYWAITING() { return (CALL(0x0B00).ax & 0xFF) ? -1 : 0; }
+int get_drive() { return call(0x1900).ax & 0xFF; }
 
-int DOSKEYREAD() { return CALL(0x0700).ax & 0xFF; }
-
-int DOSRESIZE(unsigned paragraphs)
+bool get_dir(int drive, char buf[64])
 {
-    DOSREGS r = {0x4A00, (uint16_t)paragraphs, 0, 0, 0, 0, DOSSEG(), 0};
-    DOSCALL(&r);
-    return r.carry ? 0 : -1;
+    int21_regs r = {0x4700, 0, 0, (uint16_t)(drive + 1), near(buf), 0, own_segment(), 0};
+    int21_call(&r);
+    return !r.carry;
 }
 
-uint16_t DOSALLOC(unsigned paragraphs)
+bool key_waiting() { return (call(0x0B00).ax & 0xFF) != 0; }
+
+int key_read() { return call(0x0700).ax & 0xFF; }
+
+bool resize(unsigned paragraphs)
 {
-    DOSREGS r = CALL(0x4800, (uint16_t)paragraphs);
+    int21_regs r = {0x4A00, (uint16_t)paragraphs, 0, 0, 0, 0, own_segment(), 0};
+    int21_call(&r);
+    return !r.carry;
+}
+
+uint16_t alloc(unsigned paragraphs)
+{
+    int21_regs r = call(0x4800, (uint16_t)paragraphs);
     return r.carry ? 0 : r.ax;
 }
 
-void DOSFREE(uint16_t seg)
+void free(uint16_t seg)
 {
-    DOSREGS r = {0x4900, 0, 0, 0, 0, 0, seg, 0};
-    DOSCALL(&r);
+    int21_regs r = {0x4900, 0, 0, 0, 0, 0, seg, 0};
+    int21_call(&r);
 }
 
-uint16_t DOSPARSEFCB(uint16_t off, void *fcb)
+uint16_t parse_fcb(uint16_t off, void *fcb)
 {
-    DOSREGS r = {0x2901, 0, 0, 0, off, NEAR(fcb), DOSSEG(), 0};
-    DOSCALL(&r);
+    int21_regs r = {0x2901, 0, 0, 0, off, near(fcb), own_segment(), 0};
+    int21_call(&r);
     return r.si;
 }
 
-int DOSEXEC(const char *name, EXECBLOCK *pb)
+int exec(const char *name, exec_block *pb)
 {
-    DOSREGS r = {0x4B00, NEAR(pb), 0, NEAR(name), 0, 0, DOSSEG(), 0};
-    DOSCALL(&r);
+    int21_regs r = {0x4B00, near(pb), 0, near(name), 0, 0, own_segment(), 0};
+    int21_call(&r);
     return r.carry ? r.ax : 0;
 }
 
-int DOSRETCODE() { return CALL(0x4D00).ax; }
+int return_code() { return call(0x4D00).ax; }
 
-uint16_t DOSCURPSP() { return CALL(0x6200).bx; }
+uint16_t current_psp() { return call(0x6200).bx; }
 
-uint32_t DOSGETVECT(int n)
+uint32_t get_vector(int n)
 {
-    DOSREGS r = CALL((uint16_t)(0x3500 | n));
+    int21_regs r = call((uint16_t)(0x3500 | n));
     return ((uint32_t)r.es << 16) | r.bx;
 }
 
 // 25h takes the handler in DS:DX, and DS is the program's own segment.
-void DOSSETVECT(int n, uint16_t off) { CALL((uint16_t)(0x2500 | n), 0, 0, off); }
+void set_vector(int n, uint16_t off) { call((uint16_t)(0x2500 | n), 0, 0, off); }
 
-void DOSEXIT(int status)
+void exit(int status)
 {
-    CALL((uint16_t)(0x4C00 | (status & 0xFF)));
+    call((uint16_t)(0x4C00 | (status & 0xFF)));
     for (;;) {
     }
 }
+
+}  // namespace int21

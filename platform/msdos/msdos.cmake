@@ -7,12 +7,14 @@ set(MSDOS_DIR ${CMAKE_CURRENT_LIST_DIR})
 # Start-up, INT 21h services and C runtime, shared by every DOS program of the build.
 add_library(msdos_rt OBJECT ${MSDOS_DIR}/start.S ${MSDOS_DIR}/int21.S
   ${MSDOS_DIR}/int21.cpp ${MSDOS_DIR}/crt.cpp)
-target_include_directories(msdos_rt PUBLIC ${MSDOS_DIR} ${PROJECT_SOURCE_DIR}/platform)
+target_include_directories(msdos_rt PUBLIC ${MSDOS_DIR} ${PROJECT_SOURCE_DIR}/platform
+  ${PROJECT_SOURCE_DIR}/platform/dos)
 
 # Links a DOS program to <name>.elf and writes the .COM image next to it, checked for size.
 function(msdos_program target comname)
   add_executable(${target} ${ARGN} $<TARGET_OBJECTS:msdos_rt>)
-  target_include_directories(${target} PRIVATE ${MSDOS_DIR} ${PROJECT_SOURCE_DIR}/platform)
+  target_include_directories(${target} PRIVATE ${MSDOS_DIR} ${PROJECT_SOURCE_DIR}/platform
+    ${PROJECT_SOURCE_DIR}/platform/dos)
   set_target_properties(${target} PROPERTIES SUFFIX ".elf" LINK_DEPENDS ${MSDOS_DIR}/com.ld)
   target_link_options(${target} PRIVATE -Wl,-T,${MSDOS_DIR}/com.ld)
   set(com ${CMAKE_CURRENT_BINARY_DIR}/${comname})
@@ -26,7 +28,7 @@ endfunction()
 msdos_program(msgsweep MSGSWEEP.COM
   ${PROJECT_SOURCE_DIR}/sweep/main.cpp ${PROJECT_SOURCE_DIR}/sweep/arealine.cpp
   ${PROJECT_SOURCE_DIR}/sweep/call.cpp ${PROJECT_SOURCE_DIR}/toolkit/parse.cpp
-  ${PROJECT_SOURCE_DIR}/platform/cmdline.cpp ${MSDOS_DIR}/msdos.cpp ${MSDOS_DIR}/break.S)
+  ${PROJECT_SOURCE_DIR}/platform/dos/cmdline.cpp ${MSDOS_DIR}/msdos.cpp ${MSDOS_DIR}/break.S)
 target_include_directories(msgsweep PRIVATE ${PROJECT_SOURCE_DIR}/sweep
   ${PROJECT_SOURCE_DIR}/toolkit)
 target_compile_definitions(msgsweep PRIVATE MSGSWEEP_VERSION="${PROJECT_VERSION}")

@@ -1,7 +1,7 @@
 // Start-up of MSGSWEEP.COM. DOS enters at 100h with CS = DS = ES = SS = the program
 // segment prefix. Checks that the segment is whole, sets the stack, zeroes the BSS, gives
 // back all memory beyond the program (INT 21h 4Ah) for the area processor, runs static
-// constructors, and hands over to DOSSTART.
+// constructors, and hands over to dos_start.
     .code16gcc
     .section .text.start, "ax", @progbits
     .globl _start
@@ -28,7 +28,7 @@ _start:
     call *(%esi)
     addl $4, %esi
     jmp 1b
-2:  call DOSSTART
+2:  call dos_start
 nomemory:
     movw $memmsg, %dx
     movb $0x09, %ah

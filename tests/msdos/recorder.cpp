@@ -15,6 +15,8 @@
 
 #include "int21.h"
 
+using namespace int21;
+
 constexpr size_t RECSIZE = 4096;
 
 static char REC[RECSIZE];
@@ -39,25 +41,25 @@ static void FCB(const char *label, uint16_t psp, uint16_t at)
 {
     ADD(label);
     ADD(" [");
-    uint8_t drive = PEEKB(psp, at);
+    uint8_t drive = peek(psp, at);
     ADDBYTE(drive ? (char)('@' + drive) : ' ');
-    for (int i = 1; i <= 11; i++) ADDBYTE((char)PEEKB(psp, (uint16_t)(at + i)));
+    for (int i = 1; i <= 11; i++) ADDBYTE((char)peek(psp, (uint16_t)(at + i)));
     ADD("]");
 }
 
-extern "C" [[noreturn]] void DOSSTART()
+extern "C" [[noreturn]] void dos_start()
 {
-    uint16_t psp = DOSSEG();
+    uint16_t psp = own_segment();
     char line[160];
 
-    unsigned len = PEEKB(psp, 0x80);
+    unsigned len = peek(psp, 0x80);
     char text[128];
-    for (unsigned i = 0; i < len && i < 127; i++) text[i] = (char)PEEKB(psp, (uint16_t)(0x81 + i));
+    for (unsigned i = 0; i < len && i < 127; i++) text[i] = (char)peek(psp, (uint16_t)(0x81 + i));
     text[len < 127 ? len : 127] = 0;
     printf("recorder:%s\n", text);
 
     snprintf(line, sizeof line, "tail %u [%s] %02x\r\n", len, text,
-             PEEKB(psp, (uint16_t)(0x81 + len)));
+             peek(psp, (uint16_t)(0x81 + len)));
     ADD(line);
     FCB("fcb1", psp, 0x5C);
     ADD(" ");
@@ -65,34 +67,34 @@ extern "C" [[noreturn]] void DOSSTART()
     ADD("\r\n");
 
     char dir[64];
-    int drive = DOSGETDRIVE();
-    if (!DOSGETDIR(drive, dir)) dir[0] = 0;
+    int drive = get_drive();
+    if (!get_dir(drive, dir)) dir[0] = 0;
     snprintf(line, sizeof line, "cwd %c:\\%s\r\n", 'A' + drive, dir);
     ADD(line);
 
-    uint16_t env = (uint16_t)(PEEKB(psp, 0x2C) | PEEKB(psp, 0x2D) << 8);
+    uint16_t env = (uint16_t)(peek(psp, 0x2C) | peek(psp, 0x2D) << 8);
     uint16_t off = 0;
-    while (PEEKB(env, off)) {
+    while (peek(env, off)) {
         ADD("env ");
-        while (PEEKB(env, off)) ADDBYTE((char)PEEKB(env, off++));
+        while (peek(env, off)) ADDBYTE((char)peek(env, off++));
         off++;
         ADD("\r\n");
     }
     off++;
     snprintf(line, sizeof line, "count %u\r\nname ",
-             PEEKB(env, off) | PEEKB(env, (uint16_t)(off + 1)) << 8);
+             peek(env, off) | peek(env, (uint16_t)(off + 1)) << 8);
     ADD(line);
     off = (uint16_t)(off + 2);
-    while (PEEKB(env, off)) ADDBYTE((char)PEEKB(env, off++));
+    while (peek(env, off)) ADDBYTE((char)peek(env, off++));
     ADD("\r\nend\r\n");
 
-    int h = DOSOPEN("C:\\CALLS.TXT", 1);
-    if (h < 0) h = DOSCREATE("C:\\CALLS.TXT");
+    int h = open("C:\\CALLS.TXT", 1);
+    if (h < 0) h = create("C:\\CALLS.TXT");
     if (h >= 0) {
-        DOSSEEK(h, 2, 0);
-        DOSWRITE(h, REC, (unsigned)USED);
-        DOSCLOSE(h);
+        seek(h, 2, 0);
+        write(h, REC, (unsigned)USED);
+        close(h);
     }
     fflush(stdout);
-    DOSEXIT(1);
+    exit(1);
 }
