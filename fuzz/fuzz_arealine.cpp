@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *d, size_t n)
     fake::files["F"] = std::string((const char *)d, n);
     fake::read_chunk = n ? 1 + d[0] % 97 : 1;
     TEXTIN f;
-    CHECK(TXTOPEN(&f, "F"));
+    CHECK(TXTOPEN(&f, "F", 0));
     long num = 1;
     size_t areas = 0;
     while (TXTLINE(&f, LINE, sizeof LINE)) {
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *d, size_t n)
         const char *nl = (const char *)memchr(LINE, '\n', len);
         CHECK(!nl || nl == LINE + len - 1);
         long before = num;
-        int area = AREALINE(&num);
+        int area = AREALINE(&num, f.open ? TXTPEEK(&f) : '\n');
         if (area) {
             areas++;
             CHECK(num == before + 1);

@@ -36,14 +36,14 @@ static int List(const char *host, void (*fn)(const char *, void *), void *arg, v
 
 static size_t HOSTSIZE;
 
-static int Try(const char *full, void *)
+static int Try(const char *full, size_t hostlen, void *)
 {
     size_t len = strnlen(full, OSPATHSIZE);
-    CHECK(len < OSPATHSIZE && len >= 3 && full[1] == ':');
-    for (size_t i = 0; i < len; i++) CHECK(!(full[i] >= 'a' && full[i] <= 'z'));
+    CHECK(len < OSPATHSIZE && len >= 3 && full[1] == ':' && hostlen <= len);
+    for (size_t i = hostlen; i < len; i++) CHECK(!(full[i] >= 'a' && full[i] <= 'z'));
     DOSDIR dir = {Exists, List, nullptr};
     std::vector<char> host(HOSTSIZE);
-    int r = DOSMAP(full, host.data(), HOSTSIZE, &dir);
+    int r = DOSMAP(full, hostlen, host.data(), HOSTSIZE, &dir);
     CHECK(r == -1 || r == 0);
     if (r) CHECK(strnlen(host.data(), HOSTSIZE) < HOSTSIZE);
     return 0;

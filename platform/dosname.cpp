@@ -48,19 +48,34 @@ int APPEND(char *host, size_t size, size_t *used, const char *s, size_t n, int s
     return -1;
 }
 
+// Case of one component's first try: a part that came from the host is tried in its own
+// spelling, a part of DOS text in upper case, as DOS writes every name.
+void FIRSTTRY(char *c, size_t n, int fromhost)
+{
+    if (fromhost) return;
+    for (size_t i = 0; i < n; i++)
+        if (c[i] >= 'a' && c[i] <= 'z') c[i] = (char)(c[i] - ('a' - 'A'));
+}
+
 }  // namespace
 
-// A component is looked for, in this order: as written; in lower case; else the entry that
+// A component is looked for, in this order: in its first-try spelling (the host's own for
+// the first hostlen bytes, upper case for DOS text); in lower case; else the entry that
 // equals it ignoring case and comes first in byte order (so "Mail" before "mAIL").
 // "." and ".." keep their usual meaning, and empty components are passed over.
+// With hostlen 0 (all DOS text):
 //   \                      -> /
 //   C:\SRV\BBS\DUZOVE.BBS  -> /srv/bbs/duzove.bbs   (entries as they exist on disk)
 //   /SRV/BBS\DUZOVE.BBS    -> /srv/bbs/duzove.bbs
+//   /x/w  (/x/w and /x/W)  -> /x/W                  (upper case first)
 //   C:  or the empty name  -> .                     (the working directory)
 //   BIN\RARUDU.EXE         -> bin/rarudu.exe        (below the working directory)
 //   ..\NET                 -> ../net
 //   D:\TOOLS               -> none: only drive C: exists
-int DOSMAP(const char *dosname, char *host, size_t size, const DOSDIR *dir)
+// With the first 4 bytes from the host:
+//   /x/w\DUZOVE.BBS        -> /x/w/DUZOVE.BBS       (even where /x/W exists)
+//   /x/W\DUZOVE.BBS        -> /x/w/DUZOVE.BBS       (when only /x/w exists)
+int DOSMAP(const char *dosname, size_t hostlen, char *host, size_t size, const DOSDIR *dir)
 {
     const char *s = dosname;
     size_t used = 0;
@@ -86,21 +101,31 @@ int DOSMAP(const char *dosname, char *host, size_t size, const DOSDIR *dir)
         if (!APPEND(host, size, &used, comp, n, 1)) return 0;
         dot = (n == 1 && comp[0] == '.') || (n == 2 && comp[0] == '.' && comp[1] == '.');
         if (dot) continue;
-        if (dir->exists(host, dir->ctx)) continue;
+        FIRSTTRY(host + used - n, n, (size_t)(s - dosname) <= hostlen);
+        int r = dir->exists(host, dir->ctx);
+        if (r) {
+            if (r > 0) return 1;
+            continue;
+        }
         int changed = 0;
         for (size_t i = used - n; i < used; i++) {
             int c = LOWER((unsigned char)host[i]);
             changed |= c != host[i];
             host[i] = (char)c;
         }
-        if (changed && dir->exists(host, dir->ctx)) continue;
+        if (changed && (r = dir->exists(host, dir->ctx)) != 0) {
+            if (r > 0) return 1;
+            continue;
+        }
         if (n >= sizeof(((PICK *)0)->best)) return 0;
         PICK p;
         p.comp = comp;
         p.len = n;
         p.found = 0;
         host[base] = 0;
-        if (!dir->list(base ? host : ".", PICKONE, &p, dir->ctx) || !p.found) return 0;
+        r = dir->list(base ? host : ".", PICKONE, &p, dir->ctx);
+        if (r > 0) return 1;
+        if (!r || !p.found) return 0;
         used = base;
         if (!APPEND(host, size, &used, p.best, n, 1)) return 0;
     }

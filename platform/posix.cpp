@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -77,18 +78,53 @@ void OSLOCAL(int64_t now, OSDATE *d, OSTIME *t)
     t->hundredths = 0;
 }
 
+// ---- Standard files ----------------------------------------------------------------------
+
+// Descriptors 0, 1 and 2 in order: each one closed is opened on /dev/null, which, the ones
+// below it being open, takes its number.
+int OSSTDOPEN(int *outclosed)
+{
+    *outclosed = 0;
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        if (fd == 1) *outclosed = -1;
+        int h = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (h < 0) return 0;
+        if (h != fd) {
+            dup2(h, fd);
+            close(h);
+        }
+    }
+    return -1;
+}
+
 // ---- Files -------------------------------------------------------------------------------
+
+// Why the last directory question went unanswered, for the search's failure line.
+static char FINDWHY[OSPATHSIZE + 64];
+
+// Absence is an answer; any other failure (no permission, no descriptor left, an I/O error)
+// means the place could not be searched.
+static int ABSENT(int e) { return e == ENOENT || e == ENOTDIR || e == ENAMETOOLONG; }
 
 static int HOSTEXISTS(const char *host, void *)
 {
     struct stat st;
-    return stat(host, &st) == 0 ? -1 : 0;
+    if (stat(host, &st) == 0) return -1;
+    if (ABSENT(errno)) return 0;
+    snprintf(FINDWHY, sizeof FINDWHY, "cannot look up %s: %s", host, strerror(errno));
+    return 1;
 }
 
 static int HOSTLIST(const char *host, void (*fn)(const char *, void *), void *arg, void *)
 {
     DIR *d = opendir(host);
-    if (!d) return 0;
+    if (!d) {
+        if (ABSENT(errno)) return 0;
+        snprintf(FINDWHY, sizeof FINDWHY, "cannot read the directory %s: %s", host,
+                 strerror(errno));
+        return 1;
+    }
     while (struct dirent *e = readdir(d)) fn(e->d_name, arg);
     closedir(d);
     return -1;
@@ -96,31 +132,121 @@ static int HOSTLIST(const char *host, void (*fn)(const char *, void *), void *ar
 
 static const DOSDIR HOSTDIR = {HOSTEXISTS, HOSTLIST, nullptr};
 
-int OSOPEN(const char *dosname)
+// What has been read of an open file, so that a later look can tell whether the file still
+// holds it. Keeping the bytes themselves would take as much room as the file; a running
+// 64-bit FNV-1a hash of them takes eight bytes, and re-reading the same stretch and hashing
+// it again answers the question. The re-read is made only when the file shows a sign of a
+// write: its size or its change or modification time differs from when it was last found
+// unchanged. A second write within the same tick of the file times as the first leaves
+// them as they were, so a stamp is trusted only once the clock, read before the stamp was
+// taken, had passed that tick: a tick of the kernel's coarse clock on a file system with
+// fine times, STAMPSLACK seconds on one that keeps whole seconds.
+constexpr int READSLOTS = 8;
+constexpr long STAMPSLACK = 2;
+constexpr long FINESLACK = 20000000;  // nanoseconds: a few ticks of the coarse clock
+constexpr uint64_t FNVBASIS = 14695981039346656037ull;
+constexpr uint64_t FNVPRIME = 1099511628211ull;
+
+struct READLOG {
+    int open;
+    int h;
+    int sized;          // the host reported a size at open: 0 for generated files (procfs)
+    uint64_t hash;      // of every byte read so far
+    off_t count;        // bytes read so far
+    int settled;        // the stamp below can be trusted to show a write
+    struct stat stamp;  // when the file was last found unchanged
+};
+
+static READLOG READLOGS[READSLOTS];
+static char CHECKBUF[4096];
+
+static READLOG *LOGOF(int h)
+{
+    for (READLOG &r : READLOGS)
+        if (r.open && r.h == h) return &r;
+    return nullptr;
+}
+
+static uint64_t HASH(uint64_t v, const char *buf, size_t n)
+{
+    for (size_t i = 0; i < n; i++) v = (v ^ (unsigned char)buf[i]) * FNVPRIME;
+    return v;
+}
+
+static int SAMESTAMP(const struct stat *a, const struct stat *b)
+{
+    return a->st_size == b->st_size && a->st_mtim.tv_sec == b->st_mtim.tv_sec &&
+           a->st_mtim.tv_nsec == b->st_mtim.tv_nsec && a->st_ctim.tv_sec == b->st_ctim.tv_sec &&
+           a->st_ctim.tv_nsec == b->st_ctim.tv_nsec;
+}
+
+static struct timespec CLOCK()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+// Has the clock passed the tick of time stamp t (by the slack of its file system)?
+static int PASSED(const struct timespec &now, const struct timespec &t)
+{
+    if (t.tv_nsec == 0) return now.tv_sec > t.tv_sec + STAMPSLACK;
+    long long ns = (long long)(now.tv_sec - t.tv_sec) * 1000000000LL + (now.tv_nsec - t.tv_nsec);
+    return ns > FINESLACK;
+}
+
+// Takes st as the file's stamp, with the clock as it was read before st was taken.
+static void STAMP(READLOG *r, const struct stat *st, const struct timespec &before)
+{
+    r->stamp = *st;
+    r->settled = PASSED(before, st->st_mtim) && PASSED(before, st->st_ctim);
+}
+
+int OSOPEN(const char *dosname, size_t hostlen)
 {
     static char host[OSPATHSIZE];
-    if (!DOSMAP(dosname, host, sizeof host, &HOSTDIR)) return -1;
+    if (DOSMAP(dosname, hostlen, host, sizeof host, &HOSTDIR) != -1) return -1;
+    READLOG *r = nullptr;
+    for (READLOG &l : READLOGS)
+        if (!l.open) r = &l;
+    if (!r) return -1;
     int h = open(host, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (h < 0) return -1;
+    struct timespec before = CLOCK();
     struct stat st;
     if (fstat(h, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(h);
         return -1;
     }
     fcntl(h, F_SETFL, fcntl(h, F_GETFL) & ~O_NONBLOCK);
+    r->open = 1;
+    r->h = h;
+    r->sized = st.st_size > 0;
+    r->hash = FNVBASIS;
+    r->count = 0;
+    STAMP(r, &st, before);
     return h;
 }
 
 // The end of a file that has become shorter than what was read of it is a read error:
-// the text just before the end may be a line cut in two.
+// the text just before the end may be a line cut in two. A file that reported no size at
+// open (a generated one) is read to where its reads end.
 long OSREAD(int h, char *buf, size_t n)
 {
+    READLOG *log = LOGOF(h);
     for (;;) {
         ssize_t r = read(h, buf, n);
-        if (r > 0) return (long)r;
+        if (r > 0) {
+            if (log) {
+                log->hash = HASH(log->hash, buf, (size_t)r);
+                log->count += r;
+            }
+            return (long)r;
+        }
         if (r == 0) {
             struct stat st;
             off_t at = lseek(h, 0, SEEK_CUR);
+            if (log && !log->sized) return 0;
             if (fstat(h, &st) == 0 && at >= 0 && st.st_size < at) return -1;
             return 0;
         }
@@ -128,17 +254,80 @@ long OSREAD(int h, char *buf, size_t n)
     }
 }
 
-void OSCLOSE(int h) { close(h); }
+int OSCHANGED(int h)
+{
+    READLOG *log = LOGOF(h);
+    if (!log || !log->sized) return 0;
+    struct timespec before = CLOCK();
+    struct stat st;
+    if (fstat(h, &st) != 0) return -1;
+    if (log->settled && SAMESTAMP(&st, &log->stamp)) return 0;
+    if (st.st_size < log->count) return -1;
+    uint64_t v = FNVBASIS;
+    off_t at = 0;
+    while (at < log->count) {
+        size_t want = sizeof CHECKBUF;
+        if ((off_t)want > log->count - at) want = (size_t)(log->count - at);
+        ssize_t r = pread(h, CHECKBUF, want, at);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return -1;
+        v = HASH(v, CHECKBUF, (size_t)r);
+        at += r;
+    }
+    if (v != log->hash) return -1;
+    STAMP(log, &st, before);
+    return 0;
+}
+
+void OSCLOSE(int h)
+{
+    if (READLOG *log = LOGOF(h)) log->open = 0;
+    close(h);
+}
+
+// ---- The board lock ----------------------------------------------------------------------
+
+static int LOCKFD = -1;  // open for the rest of the run: closing it would drop the lock
+
+int OSLOCK(const char *dosname, size_t hostlen, char *err, size_t errsize)
+{
+    static char host[OSPATHSIZE];
+    err[0] = 0;
+    int m = DOSMAP(dosname, hostlen, host, sizeof host, &HOSTDIR);
+    if (m != -1) {
+        snprintf(err, errsize, "%s", m > 0 ? FINDWHY : "no such directory");
+        return 1;
+    }
+    int fd = open(host, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        snprintf(err, errsize, "cannot open %s: %s", host, strerror(errno));
+        return 1;
+    }
+    int r;
+    do r = flock(fd, LOCK_EX | LOCK_NB);
+    while (r < 0 && errno == EINTR);
+    if (r == 0) {
+        LOCKFD = fd;
+        return -1;
+    }
+    int e = errno;
+    close(fd);
+    if (e == EWOULDBLOCK) return 0;
+    snprintf(err, errsize, "cannot lock %s: %s", host, strerror(e));
+    return 1;
+}
 
 // ---- Find-first answers, kept while nothing in their directories changes --------------
 
 // The search asks the same questions for every area: answers are kept and given again for
 // as long as change notification reports nothing in any directory that was consulted for
-// them. An answer that depends on a directory that cannot be watched is never kept.
+// them. An answer that depends on a directory that cannot be watched is never kept, nor is
+// one where a directory could not be searched.
 constexpr int CACHESLOTS = 32;
 
 struct ANSWER {
     char dos[OSPATHSIZE];
+    size_t hostlen;
     char host[OSPATHSIZE];
     int found;
 };
@@ -179,7 +368,7 @@ static int WATCHLIST(const char *host, void (*fn)(const char *, void *), void *a
 static const DOSDIR WATCHEDDIR = {WATCHEXISTS, WATCHLIST, nullptr};
 
 // Maps a DOS name as DOSMAP does, answering from the kept answers while they hold.
-static int LOOKUP(const char *dosname, char *host, size_t size)
+static int LOOKUP(const char *dosname, size_t hostlen, char *host, size_t size)
 {
     if (WATCHCHANGED()) {
         ANSWERED = 0;
@@ -187,25 +376,30 @@ static int LOOKUP(const char *dosname, char *host, size_t size)
     }
     size_t n = strlen(dosname);
     for (int i = 0; i < ANSWERED; i++) {
-        if (strcmp(ANSWERS[i].dos, dosname) != 0) continue;
+        if (ANSWERS[i].hostlen != hostlen || strcmp(ANSWERS[i].dos, dosname) != 0) continue;
         snprintf(host, size, "%s", ANSWERS[i].host);
         return ANSWERS[i].found;
     }
     WATCHED = -1;
-    int found = DOSMAP(dosname, host, size, &WATCHEDDIR);
-    if (WATCHED && ANSWERED < CACHESLOTS && n < OSPATHSIZE && strlen(host) < OSPATHSIZE) {
+    int found = DOSMAP(dosname, hostlen, host, size, &WATCHEDDIR);
+    if (WATCHED && found <= 0 && ANSWERED < CACHESLOTS && n < OSPATHSIZE &&
+        strlen(host) < OSPATHSIZE) {
         ANSWER *a = &ANSWERS[ANSWERED++];
         memcpy(a->dos, dosname, n + 1);
+        a->hostlen = hostlen;
         snprintf(a->host, sizeof a->host, "%s", host);
         a->found = found;
     }
     return found;
 }
 
-int OSFINDFIRST(const char *dosname)
+int OSFINDFIRST(const char *dosname, size_t hostlen, char *err, size_t errsize)
 {
     static char host[OSPATHSIZE];
-    return LOOKUP(dosname, host, sizeof host);
+    err[0] = 0;
+    int r = LOOKUP(dosname, hostlen, host, sizeof host);
+    if (r > 0) snprintf(err, errsize, "%s", FINDWHY);
+    return r < 0 ? -1 : 0;
 }
 
 // ---- Console -----------------------------------------------------------------------------
@@ -214,18 +408,77 @@ static char OUTBUF[512];
 static int TTY;                  // standard input is a terminal
 static struct termios ORIGMODE;  // its mode when the sweep started
 static struct termios KEYMODE;   // no echo, keys one at a time
+static struct termios ASKMODE;   // the same with Ctrl-C, Ctrl-\ and Ctrl-Z as plain keys
 static int PUSHBACK = -1;        // a byte read ahead by the key check (not a terminal)
 static int INPUTEND;             // standard input has ended
+static volatile sig_atomic_t HUNGUP;  // the terminal has gone
 static volatile sig_atomic_t CHILDRUNNING;
 static volatile sig_atomic_t PENDINGSIG;
 static sigset_t IGNOREDATSTART;  // signals the sweep was started with ignored
 
-static const int ENDSIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE};
+// The mode the sweep wants the terminal in while the terminal is its own: the terminal's
+// own mode (ORIGMODE) while the area processor runs and at the end, else KEYMODE, or
+// ASKMODE while the quit prompt reads a key. TAKEN is -1 while the terminal is in one of
+// the sweep's modes, 0 when it is not or that is not known (after the sweep was stopped).
+enum { THEIRS, KEYS, ASKING };
+static volatile sig_atomic_t WANT;
+static volatile sig_atomic_t TAKEN;
+
+static void ONSIGNAL(int sig);
+static void ONSTOP(int sig);
+static void ONCONT(int sig);
+
+// Every signal the sweep catches, and its handler: the one place that lists them. Each
+// signal whose default action ends the process puts the terminal back first and then ends
+// the sweep by that same signal. The signals that come from a fault of the program itself
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) are left to their defaults.
+static const struct {
+    int sig;
+    void (*fn)(int);
+} CAUGHT[] = {
+    {SIGHUP, ONSIGNAL},  {SIGINT, ONSIGNAL},    {SIGQUIT, ONSIGNAL},  {SIGTERM, ONSIGNAL},
+    {SIGPIPE, ONSIGNAL}, {SIGALRM, ONSIGNAL},   {SIGUSR1, ONSIGNAL},  {SIGUSR2, ONSIGNAL},
+    {SIGXCPU, ONSIGNAL}, {SIGXFSZ, ONSIGNAL},   {SIGVTALRM, ONSIGNAL}, {SIGPROF, ONSIGNAL},
+    {SIGTSTP, ONSTOP},   {SIGCONT, ONCONT},
+};
+
 static posix_spawnattr_t SPAWNATTR;  // how every area processor starts: see OSCONINIT
 
-static void RESTORE()
+// Is the sweep in the terminal's foreground process group? 1 yes; 0 no, it is a background
+// job and the terminal belongs to another; -1 the terminal has gone (hung up). A terminal
+// that is not the sweep's controlling terminal has no job control: 1.
+static int FOREGROUND()
 {
-    if (TTY) tcsetattr(0, TCSANOW, &ORIGMODE);
+    pid_t pg = tcgetpgrp(0);
+    if (pg < 0) return errno == EIO ? -1 : 1;
+    return pg == getpgrp() ? 1 : 0;
+}
+
+// Puts the terminal in the mode WANT names, if the sweep has the terminal; a background
+// job leaves it alone. The terminal's own mode is set only where the sweep had changed it.
+// Safe in a signal handler.
+static void SETMODE()
+{
+    if (!TTY || FOREGROUND() <= 0) return;
+    if (WANT == THEIRS) {
+        if (TAKEN) tcsetattr(0, TCSANOW, &ORIGMODE);
+        TAKEN = 0;
+    } else if (tcsetattr(0, TCSANOW, WANT == ASKING ? &ASKMODE : &KEYMODE) == 0) {
+        TAKEN = -1;
+    }
+}
+
+// The same outside the handlers, with stop and continue held back meanwhile.
+static void MODE(int want)
+{
+    sigset_t jobs, old;
+    sigemptyset(&jobs);
+    sigaddset(&jobs, SIGTSTP);
+    sigaddset(&jobs, SIGCONT);
+    sigprocmask(SIG_BLOCK, &jobs, &old);
+    WANT = want;
+    SETMODE();
+    sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 // A signal that ends the process puts the terminal back first and then ends it by the
@@ -239,21 +492,48 @@ static void ONSIGNAL(int sig)
         return;
     }
     int saved = errno;
-    RESTORE();
+    WANT = THEIRS;
+    SETMODE();
     signal(sig, SIG_DFL);
     raise(sig);
     errno = saved;
 }
 
-static void ONSTOP(int)
+// Ctrl-Z: the terminal goes back to its own mode and the sweep stops where it is, by the
+// default action of the signal (a running area processor, in the same process group,
+// stops with it). Continued, it takes its mode again and goes on.
+static void ONSTOP(int sig)
 {
     int saved = errno;
-    RESTORE();
-    signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
-    // Continued: take the keyboard again.
-    signal(SIGTSTP, ONSTOP);
-    if (TTY && !CHILDRUNNING) tcsetattr(0, TCSANOW, &KEYMODE);
+    if (TAKEN && FOREGROUND() > 0) tcsetattr(0, TCSANOW, &ORIGMODE);
+    TAKEN = 0;
+    struct sigaction dfl, mine;
+    memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, &mine);
+    sigset_t self;
+    sigemptyset(&self);
+    sigaddset(&self, sig);
+    raise(sig);  // held back while this handler runs: delivered at the unblock, which stops
+    sigprocmask(SIG_UNBLOCK, &self, nullptr);
+    sigprocmask(SIG_BLOCK, &self, nullptr);
+    sigaction(sig, &mine, nullptr);
+    // A process group without a parent shell to continue it is not stopped at all.
+    SETMODE();
+    errno = saved;
+}
+
+// Continued, also after SIGSTOP: the shell may have set the terminal's mode meanwhile.
+// In the foreground the sweep takes its mode again; in the background it waits for the
+// foreground before it touches the terminal (see OSKBHIT).
+static void ONCONT(int)
+{
+    int saved = errno;
+    if (FOREGROUND() > 0)
+        SETMODE();
+    else
+        TAKEN = 0;
     errno = saved;
 }
 
@@ -268,6 +548,7 @@ static void CATCH(int sig, void (*fn)(int))
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sa.sa_handler = fn;
+    sa.sa_flags = SA_RESTART;  // a stop or continue does not fail a write under way
     sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, nullptr);
 }
@@ -286,18 +567,20 @@ void OSCONINIT()
         KEYMODE.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
         KEYMODE.c_cc[VMIN] = 1;
         KEYMODE.c_cc[VTIME] = 0;
-        TTY = tcsetattr(0, TCSANOW, &KEYMODE) == 0;
+        ASKMODE = KEYMODE;
+        ASKMODE.c_lflag &= ~(tcflag_t)ISIG;
+        TTY = 1;
     }
-    for (int sig : ENDSIGNALS) CATCH(sig, ONSIGNAL);
-    if (TTY) CATCH(SIGTSTP, ONSTOP);
+    for (const auto &c : CAUGHT) CATCH(c.sig, c.fn);
+    MODE(KEYS);
 
     // The area processor starts with no signal blocked and the signals the sweep catches
     // at their defaults; those the sweep was started with ignored stay ignored for it.
     sigset_t dfl, none;
     sigemptyset(&dfl);
     sigemptyset(&none);
-    for (int sig : ENDSIGNALS)
-        if (!sigismember(&IGNOREDATSTART, sig)) sigaddset(&dfl, sig);
+    for (const auto &c : CAUGHT)
+        if (!sigismember(&IGNOREDATSTART, c.sig)) sigaddset(&dfl, c.sig);
     posix_spawnattr_init(&SPAWNATTR);
     posix_spawnattr_setsigdefault(&SPAWNATTR, &dfl);
     posix_spawnattr_setsigmask(&SPAWNATTR, &none);
@@ -313,26 +596,59 @@ static ssize_t READKEY(unsigned char *c)
     return r;
 }
 
+// The terminal has hung up: no key will come, and the sweep is told so (OSHUNGUP).
+static void GONE()
+{
+    HUNGUP = 1;
+    INPUTEND = 1;
+}
+
 int OSKBHIT()
 {
     if (PUSHBACK >= 0) return -1;
     if (INPUTEND) return 0;
+    if (TTY) {
+        int fg = FOREGROUND();
+        if (fg < 0) {
+            GONE();
+            return 0;
+        }
+        // A background job reads no keys: they are typed for the foreground job.
+        if (fg == 0) return 0;
+        // Brought to the foreground since the last check: the keyboard mode now.
+        if (!TAKEN) MODE(KEYS);
+    }
     struct pollfd p = {0, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0) return 0;
     if (p.revents & POLLNVAL) {
         INPUTEND = 1;
         return 0;
     }
-    if (TTY) return (p.revents & POLLIN) ? -1 : 0;
-    // Not a terminal: only a byte actually read tells a key from the end of the input.
+    if (TTY) {
+        if (p.revents & (POLLHUP | POLLERR)) {
+            GONE();
+            return 0;
+        }
+        return (p.revents & POLLIN) ? -1 : 0;
+    }
+    // Not a terminal: only a byte actually read tells a key from the end of the input;
+    // on a non-blocking input EAGAIN only says that no key is waiting.
     unsigned char c;
     ssize_t r = READKEY(&c);
     if (r == 1) {
         PUSHBACK = c;
         return -1;
     }
-    if (r == 0 || errno != EAGAIN) INPUTEND = 1;
+    if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) INPUTEND = 1;
     return 0;
+}
+
+// Waits until standard input may have a key: when it is readable, or after a while on a
+// terminal, whose owner (foreground or background) may change meanwhile.
+static void WAITKEY()
+{
+    struct pollfd p = {0, POLLIN, 0};
+    poll(&p, 1, TTY ? 100 : -1);
 }
 
 int OSGETKEY()
@@ -344,21 +660,46 @@ int OSGETKEY()
     }
     if (INPUTEND) return -1;
     fflush(stdout);
-    struct termios nosig = KEYMODE;
-    nosig.c_lflag &= ~(tcflag_t)ISIG;
-    if (TTY) tcsetattr(0, TCSANOW, &nosig);
-    unsigned char c;
-    ssize_t r = READKEY(&c);
-    if (TTY) tcsetattr(0, TCSANOW, &KEYMODE);
-    if (r == 1) return c;
-    INPUTEND = 1;
+    for (;;) {
+        if (TTY) {
+            int fg = FOREGROUND();
+            if (fg < 0) break;
+            // A background job waits for the foreground before it reads.
+            if (fg == 0) {
+                WAITKEY();
+                continue;
+            }
+            MODE(ASKING);
+        }
+        unsigned char c;
+        ssize_t r = READKEY(&c);
+        int err = r < 0 ? errno : 0;
+        if (TTY) MODE(KEYS);
+        if (r == 1) return c;
+        // Non-blocking input: no key yet, which is not the end of the input.
+        if (err == EAGAIN || err == EWOULDBLOCK) {
+            WAITKEY();
+            continue;
+        }
+        if (!TTY) {
+            INPUTEND = 1;
+            return -1;
+        }
+        // A terminal ends only when it hangs up (0 or EIO); a read made just as the sweep
+        // went to the background fails the same way and is made again in the foreground.
+        if (FOREGROUND() == 0) continue;
+        break;
+    }
+    GONE();
     return -1;
 }
+
+int OSHUNGUP() { return HUNGUP ? -1 : 0; }
 
 void OSEXIT(int status)
 {
     fflush(stdout);
-    RESTORE();
+    MODE(THEIRS);
     exit(status);
 }
 
@@ -376,27 +717,45 @@ int OSCURDIR(int drive, char *buf, size_t size)
     return -1;
 }
 
-int OSEXEC(const char *fullname, char *const argv[], char *const envp[], char *err,
-           size_t errsize)
+// How a waited-for child ended: the signal, its description and whether it dumped core.
+static void ENDED(int status, OSEND *end)
+{
+    end->signal = 0;
+    end->core = end->interrupt = 0;
+    end->what[0] = 0;
+    if (!WIFSIGNALED(status)) return;
+    end->signal = WTERMSIG(status);
+    end->core = WCOREDUMP(status) ? -1 : 0;
+    end->interrupt = end->signal == SIGINT || end->signal == SIGQUIT ? -1 : 0;
+    const char *what = strsignal(end->signal);
+    snprintf(end->what, sizeof end->what, "%s", what ? what : "unknown signal");
+}
+
+int OSEXEC(const char *fullname, size_t hostlen, char *const argv[], char *const envp[],
+           OSEND *end, char *err, size_t errsize)
 {
     static char host[OSPATHSIZE];
     err[0] = 0;
-    if (!LOOKUP(fullname, host, sizeof host)) {
-        snprintf(err, errsize, "cannot run %s: No such file or directory", fullname);
+    ENDED(0, end);
+    int found = LOOKUP(fullname, hostlen, host, sizeof host);
+    if (found != -1) {
+        snprintf(err, errsize, "cannot run %s: %s", fullname,
+                 found > 0 ? FINDWHY : "No such file or directory");
         return 0;
     }
 
     fflush(stdout);
     fflush(stderr);
-    RESTORE();
+    MODE(THEIRS);
     CHILDRUNNING = 1;
 
     pid_t pid = 0;
     int rc = PENDINGSIG ? EINTR : posix_spawn(&pid, host, nullptr, &SPAWNATTR, argv, envp);
     if (rc == 0) {
-        int status;
+        int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        ENDED(status, end);
     }
 
     CHILDRUNNING = 0;
@@ -404,7 +763,7 @@ int OSEXEC(const char *fullname, char *const argv[], char *const envp[], char *e
         fflush(stdout);
         ONSIGNAL(PENDINGSIG);
     }
-    if (TTY) tcsetattr(0, TCSANOW, &KEYMODE);
+    MODE(KEYS);
     if (rc != 0) {
         struct stat st;
         int dir = rc == EACCES && stat(host, &st) == 0 && S_ISDIR(st.st_mode);

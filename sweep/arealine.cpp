@@ -10,13 +10,30 @@ char MLEVEL[LEVELSIZE];
 char MDIR[LINESIZE];
 char AREADIR[LINESIZE];
 
-int TXTOPEN(TEXTIN *f, const char *dosname)
+int TXTOPEN(TEXTIN *f, const char *dosname, size_t hostlen)
 {
-    f->h = OSOPEN(dosname);
-    f->end = f->error = f->cont = f->open = 0;
+    f->h = OSOPEN(dosname, hostlen);
+    f->end = f->error = f->changed = f->cont = f->open = 0;
     f->line = 0;
     f->pos = f->len = 0;
     return f->h >= 0 ? -1 : 0;
+}
+
+// Makes the buffer hold at least one unread byte; 0 at the end of the file or after a
+// read error.
+static int FILL(TEXTIN *f)
+{
+    if (f->pos < f->len) return -1;
+    if (f->end) return 0;
+    long r = OSREAD(f->h, f->buf, sizeof f->buf);
+    if (r <= 0) {
+        f->end = -1;
+        if (r < 0) f->error = -1;
+        return 0;
+    }
+    f->pos = 0;
+    f->len = (size_t)r;
+    return -1;
 }
 
 // Carriage returns vanish wherever they stand; a Ctrl-Z ends the file, the text before it
@@ -28,19 +45,9 @@ int TXTLINE(TEXTIN *f, char *s, size_t size)
 {
     size_t n = 0;
     while (n + 1 < size) {
-        if (f->pos == f->len) {
-            if (f->end) break;
-            long r = OSREAD(f->h, f->buf, sizeof f->buf);
-            if (r <= 0) {
-                f->end = -1;
-                if (r < 0) {
-                    f->error = -1;
-                    n = 0;
-                }
-                break;
-            }
-            f->pos = 0;
-            f->len = (size_t)r;
+        if (!FILL(f)) {
+            if (f->error) n = 0;
+            break;
         }
         char c = f->buf[f->pos++];
         if (c == '\r') continue;
@@ -58,6 +65,30 @@ int TXTLINE(TEXTIN *f, char *s, size_t size)
     if (!f->cont) f->line++;
     f->open = s[n - 1] == '\n' ? 0 : -1;
     return -1;
+}
+
+// Carriage returns before the byte are passed over here already, as TXTLINE would drop
+// them; a Ctrl-Z is the end of the file.
+int TXTPEEK(TEXTIN *f)
+{
+    while (FILL(f)) {
+        unsigned char c = (unsigned char)f->buf[f->pos];
+        if (c == 0x1A) return -1;
+        if (c != '\r') return c;
+        f->pos++;
+    }
+    return f->error ? -2 : -1;
+}
+
+// A change ends the file as a read error does: the text in the buffer came from what the
+// file held before, and what follows it on disk belongs to another text.
+int TXTSAME(TEXTIN *f)
+{
+    if (f->changed) return 0;
+    if (f->h < 0 || !OSCHANGED(f->h)) return -1;
+    f->end = f->error = f->changed = -1;
+    f->pos = f->len = 0;
+    return 0;
 }
 
 void TXTCLOSE(TEXTIN *f)
@@ -115,7 +146,10 @@ static const char *DESCRIBE(char *line)
 //   "10 ..\NET\ECHO01 x"    -> "NET\ECHO01\"
 //   "90 D: x"               -> "D:\"
 //   "10" or "10 \\ x"       -> no directory (AREADIR empty)
-int AREALINE(long *num)
+// A directory that reaches the last character of a full LINE is whole only when the byte
+// after it ends it (a blank, a NUL, the end of the file):
+//   "...\LANG\AREA1" + next '0'   -> cut     "...\LANG\AREA1" + next ' ' or -1 -> whole
+int AREALINE(long *num, int next)
 {
     unsigned char c0 = (unsigned char)LINE[0];
     if (c0 < 0x21 || c0 > 0x7E) return 0;
@@ -129,11 +163,17 @@ int AREALINE(long *num)
     n = 0;
     for (; *p && !SPACE((unsigned char)*p) && n + 1 < LINESIZE; p++) MDIR[n++] = *p;
     MDIR[n] = 0;
+    int cut = n > 0 && !*p && (size_t)(p - LINE) == LINESIZE - 1 && next != -1 && next != 0 &&
+              !SPACE(next);
     while (MDIR[0] && !ALNUM((unsigned char)MDIR[0])) STRLFT(MDIR);
 
     const char *desc = DESCRIBE(LINE);
-    printf("  %3ld:  %s\n", *num, desc ? desc : "(null)");
+    OUT("  %3ld:  %s\n", *num, desc ? desc : "(null)");
     (*num)++;
+    if (cut) {
+        AREADIR[0] = 0;
+        return CUTAREA;
+    }
 
     n = strlen(MDIR);
     memcpy(AREADIR, MDIR, n + 1);

@@ -8,15 +8,18 @@
 const char PROCNAME[] = "rarudu.exe";
 long CALLS;
 long FAILED;
+long KILLED;
 
-static char FULLNAME[OSPATHSIZE];
+static char FULLNAME[OSPATHSIZE];  // as the search found it
+static char ENVNAME[OSPATHSIZE];   // the same in upper case
 static char PATHLIST[OSPATHLISTSIZE];
 static unsigned char TAIL[TAILSIZE];
 static char ENVBLOCK[ENVSIZE];
 static char *ENVP[ENVSIZE / 2 + 1];
 static char ARGTEXT[TAILSIZE];
 static char *ARGV[TAILSIZE / 2 + 2];
-static char ERRTEXT[OSPATHSIZE + 128];
+static char ERRTEXT[2 * OSPATHSIZE + 256];
+static OSEND END;
 
 size_t MAKETAIL(unsigned char tail[TAILSIZE], const char *const vals[], int n)
 {
@@ -52,40 +55,48 @@ size_t MAKEENV(char *block, size_t size, char *const *env, const char *fullname)
     return k + n;
 }
 
-// Appends n bytes of s, upper-cased; 0 when they do not fit.
-static int ADD(char *full, size_t size, size_t *k, const char *s, size_t n)
+// Appends n bytes of s, upper-cased unless they keep the host's spelling; 0 when they do
+// not fit.
+static int ADD(char *full, size_t size, size_t *k, const char *s, size_t n, int keep = 0)
 {
     if (*k + n >= size) return 0;
-    for (size_t i = 0; i < n; i++) full[*k + i] = (char)UPPER((unsigned char)s[i]);
+    for (size_t i = 0; i < n; i++)
+        full[*k + i] = keep ? s[i] : (char)UPPER((unsigned char)s[i]);
     *k += n;
     full[*k] = 0;
     return -1;
 }
 
-// One place: entry (len bytes of PATH) or, for entry nullptr, the current directory.
-// With C: current and BBS its current directory, for RARUDU.EXE:
-//   (current directory) -> C:\BBS\RARUDU.EXE     \util     -> C:\UTIL\RARUDU.EXE
-//   D:                  -> D:\RARUDU.EXE         bin       -> C:\BBS\BIN\RARUDU.EXE
-//   D:\TOOLS/           -> D:\TOOLS/RARUDU.EXE   (empty)   -> C:\RARUDU.EXE
+// One place: entry (len bytes of PATH) or, for entry nullptr, the current directory. The
+// current directory and an entry in host form keep their spelling, and *hostlen tells how
+// far that goes. With C: current and BBS its current directory, for rarudu.exe:
+//   (current directory) -> C:\BBS\RARUDU.EXE     \util      -> C:\UTIL\RARUDU.EXE
+//   D:                  -> D:\RARUDU.EXE         bin        -> C:\BBS\bin\RARUDU.EXE
+//   D:\TOOLS/           -> D:\TOOLS/RARUDU.EXE   (empty)    -> C:\RARUDU.EXE
+//   /opt/tools          -> C:/opt/tools\RARUDU.EXE          (host spelling: C:/opt/tools)
 static int PLACE(const char *entry, size_t len, const char *name, int drive, CURDIRFN curdir,
-                 char *full, size_t size)
+                 char *full, size_t size, size_t *hostlen)
 {
     static char cwd[OSPATHSIZE];
     char letter = (char)('A' + drive);
+    int host = entry && HOSTFORM(entry, len);
     if (entry && len >= 2 && entry[1] == ':') {
         letter = (char)UPPER((unsigned char)entry[0]);
         entry += 2;
         len -= 2;
     }
     size_t k = 0;
+    *hostlen = 0;
     if (!ADD(full, size, &k, &letter, 1) || !ADD(full, size, &k, ":", 1)) return 0;
     int fromroot = entry && (len == 0 || entry[0] == '\\' || entry[0] == '/');
     if (!fromroot) {
         if (!curdir(letter - 'A', cwd, sizeof cwd)) return 0;
-        if (!ADD(full, size, &k, "\\", 1) || !ADD(full, size, &k, cwd, strlen(cwd))) return 0;
+        if (!ADD(full, size, &k, "\\", 1) || !ADD(full, size, &k, cwd, strlen(cwd), 1)) return 0;
+        *hostlen = k;
         if (cwd[0] && !ADD(full, size, &k, "\\", 1)) return 0;
     }
-    if (entry && !ADD(full, size, &k, entry, len)) return 0;
+    if (entry && !ADD(full, size, &k, entry, len, host)) return 0;
+    if (host && len) *hostlen = k;
     if (full[k - 1] != '\\' && full[k - 1] != '/' && !ADD(full, size, &k, "\\", 1)) return 0;
     return ADD(full, size, &k, name, strlen(name));
 }
@@ -93,16 +104,17 @@ static int PLACE(const char *entry, size_t len, const char *name, int drive, CUR
 // ";C:\DOS" tries the root of the current drive, then C:\DOS; "C:\DOS;" tries only C:\DOS
 // after the current directory: the empty text after a closing semicolon is no entry.
 int PLACES(const char *path, const char *name, int drive, CURDIRFN curdir,
-           int (*tryit)(const char *full, void *arg), void *arg)
+           int (*tryit)(const char *full, size_t hostlen, void *arg), void *arg)
 {
-    if (PLACE(nullptr, 0, name, drive, curdir, FULLNAME, sizeof FULLNAME) &&
-        tryit(FULLNAME, arg))
+    size_t hostlen;
+    if (PLACE(nullptr, 0, name, drive, curdir, FULLNAME, sizeof FULLNAME, &hostlen) &&
+        tryit(FULLNAME, hostlen, arg))
         return -1;
     const char *p = path ? path : "";
     while (*p) {
         size_t n = strcspn(p, ";");
-        if (PLACE(p, n, name, drive, curdir, FULLNAME, sizeof FULLNAME) &&
-            tryit(FULLNAME, arg))
+        if (PLACE(p, n, name, drive, curdir, FULLNAME, sizeof FULLNAME, &hostlen) &&
+            tryit(FULLNAME, hostlen, arg))
             return -1;
         if (!p[n]) break;
         p += n + 1;
@@ -110,7 +122,26 @@ int PLACES(const char *path, const char *name, int drive, CURDIRFN curdir,
     return 0;
 }
 
-static int FOUND(const char *full, void *) { return OSFINDFIRST(full); }
+// What the search found: how much of FULLNAME is in the host's spelling, and the first
+// reason a place could not be searched.
+struct SEARCH {
+    size_t hostlen;
+    char why[OSPATHSIZE + 128];
+};
+
+static SEARCH FIND;
+static char NOTE[sizeof FIND.why];
+
+static int FOUND(const char *full, size_t hostlen, void *arg)
+{
+    SEARCH *f = (SEARCH *)arg;
+    if (OSFINDFIRST(full, hostlen, NOTE, sizeof NOTE)) {
+        f->hostlen = hostlen;
+        return -1;
+    }
+    if (NOTE[0] && !f->why[0]) memcpy(f->why, NOTE, sizeof NOTE);
+    return 0;
+}
 
 static void FAIL(long area, const char *why)
 {
@@ -142,23 +173,46 @@ static void ENVSTRINGS()
     ENVP[n] = nullptr;
 }
 
+// A processor ended by a signal did not finish its area, unless the signal was the
+// operator's own Ctrl-C or Ctrl-\, which may end it alone. Its exit code is its own affair.
+static void ENDCHECK(long area, const OSEND *end)
+{
+    if (!end->signal || end->interrupt) return;
+    KILLED++;
+    WARN("area %ld: %s ended by signal %d (%s)%s", area, PROCNAME, end->signal, end->what,
+         end->core ? ", core dumped" : "");
+}
+
 void CALLAREA(long area)
 {
     if (TESTONLY) {
-        printf("RARUDU %s %s %s %s (would have been called)\n", DOCODE, AREADIR, DONUM, DOEXP);
+        OUT("RARUDU %s %s %s %s (would have been called)\n", DOCODE, AREADIR, DONUM, DOEXP);
         return;
     }
     CALLS++;
     OSPATHLIST(PATHLIST, sizeof PATHLIST);
     const char *vals[] = {DOCODE, AREADIR, DONUM, DOEXP};
-    if (!PLACES(PATHLIST, PROCNAME, OSCURDRIVE(), OSCURDIR, FOUND, nullptr)) {
+    FIND.why[0] = 0;
+    int found = PLACES(PATHLIST, PROCNAME, OSCURDRIVE(), OSCURDIR, FOUND, &FIND);
+    // The environment carries the full name in upper case, as DOS writes it.
+    size_t n = strlen(FULLNAME);
+    for (size_t i = 0; i <= n; i++) ENVNAME[i] = (char)UPPER((unsigned char)FULLNAME[i]);
+    if (!found && FIND.why[0]) {
+        snprintf(ERRTEXT, sizeof ERRTEXT, "searching for rarudu.exe: %s", FIND.why);
+        FAIL(area, ERRTEXT);
+    } else if (!found) {
         FAIL(area, "rarudu.exe not found in the current directory or along PATH");
-    } else if (!MAKEENV(ENVBLOCK, sizeof ENVBLOCK, OSENVIRON(), FULLNAME)) {
+    } else if (!MAKEENV(ENVBLOCK, sizeof ENVBLOCK, OSENVIRON(), ENVNAME)) {
         FAIL(area, "environment too large for the area processor (8192 bytes or more)");
     } else {
         SPLITTAIL(MAKETAIL(TAIL, vals, 4));
         ENVSTRINGS();
-        if (!OSEXEC(FULLNAME, ARGV, ENVP, ERRTEXT, sizeof ERRTEXT)) FAIL(area, ERRTEXT);
+        OUTFLUSH();
+        if (!OSEXEC(FULLNAME, FIND.hostlen, ARGV, ENVP, &END, ERRTEXT,
+                    sizeof ERRTEXT))
+            FAIL(area, ERRTEXT);
+        else
+            ENDCHECK(area, &END);
     }
-    printf("\n");
+    OUT("\n");
 }

@@ -1,5 +1,6 @@
 // The sweep driver: banner, run options from the switches, the area list file read line by
 // line, one area processor call per area, the quit prompt, and the exit status.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,9 @@ short NUMBA;
 short EXPDAYS;
 
 char VORIZA[OSPATHSIZE];
+size_t BASEHOST;
 char DUZOVE[OSPATHSIZE];
+char LISTNAME[OSPATHSIZE];
 char ARG[OSPATHSIZE];
 
 static TEXTIN STREAM;
@@ -28,13 +31,43 @@ static OSTIME NT;
 
 void WARN(const char *fmt, ...)
 {
-    fflush(stdout);
+    OUTFLUSH();
     va_list ap;
     va_start(ap, fmt);
     fputs("msgsweep: ", stderr);
     vfprintf(stderr, fmt, ap);
     fputc('\n', stderr);
     va_end(ap);
+}
+
+static int OUTERROR;  // -1 once a write error on standard output has been reported
+
+static void OUTFAILED(int err)
+{
+    if (OUTERROR) return;
+    OUTERROR = -1;
+    WARN("standard output: %s", strerror(err));
+}
+
+void OUTLOST(int err) { OUTFAILED(err); }
+
+// The error is taken at once, before another call can change errno.
+void OUT(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    int r = vprintf(fmt, ap);
+    int err = errno;
+    va_end(ap);
+    if (r < 0 || ferror(stdout)) OUTFAILED(err);
+}
+
+int OUTFLUSH()
+{
+    int r = fflush(stdout);
+    int err = errno;
+    if (r != 0 || ferror(stdout)) OUTFAILED(err);
+    return OUTERROR ? 0 : -1;
 }
 
 // Leading blanks, one sign, then digits up to the first other character; the value is
@@ -52,12 +85,23 @@ short NUMBER(const char *s)
     return (short)(v >= 0x8000u ? (int)v - 0x10000 : (int)v);
 }
 
-// Copies s and appends a backslash unless it already ends in one.
+// A name with a drive letter or a backslash is written in DOS form; any other came from
+// the host as it spells its own names.
+//   "/srv/bbs" -> yes    "board" -> yes    "C:\BBS" -> no    "C:" -> no    "\BBS" -> no
+int HOSTFORM(const char *s, size_t n)
+{
+    if (n >= 2 && s[1] == ':') return 0;
+    return memchr(s, '\\', n) ? 0 : -1;
+}
+
+// Copies s and appends a backslash unless it already ends in one. A value in host form is
+// looked for in its own spelling (BASEHOST is its length).
 //   unset or "" -> "\"    "C:" -> "C:\"    "C:\BOARD" -> "C:\BOARD\"    "/srv/" -> "/srv/\"
 int BASEDIR(const char *value)
 {
     if (!value) value = "";
     size_t n = strlen(value);
+    BASEHOST = n > 0 && HOSTFORM(value, n) ? n : 0;
     size_t need = n + (n == 0 || value[n - 1] != '\\');
     if (need >= sizeof VORIZA) return 0;
     memcpy(VORIZA, value, n);
@@ -72,8 +116,7 @@ static int SWITCH(int c, int *found)
 {
     int r = PARSE(c, ARG);
     if (r == PARSELONG) {
-        printf("Switch /%c value is too long (more than %d characters)\n", c,
-               (int)sizeof ARG - 1);
+        OUT("Switch /%c value is too long (more than %d characters)\n", c, (int)sizeof ARG - 1);
         return 0;
     }
     *found = r;
@@ -108,7 +151,7 @@ int OPTIONS()
     if (!SWITCH('N', &found)) return 0;
     if (found) {
         TESTONLY = -1;
-        printf("TEST ONLY: **NO** MESSAGES WILL BE DELETED\n");
+        OUT("TEST ONLY: **NO** MESSAGES WILL BE DELETED\n");
     }
     return -1;
 }
@@ -121,11 +164,12 @@ int LISTPATH()
     size_t k = strlen(DUZOVE);
     size_t n = strlen(name);
     if (k + n >= sizeof DUZOVE) {
-        printf("Directory List File path is too long (more than %d characters)\n",
-               (int)sizeof DUZOVE - 1);
+        OUT("Directory List File path is too long (more than %d characters)\n",
+            (int)sizeof DUZOVE - 1);
         return 0;
     }
     memcpy(DUZOVE + k, name, n + 1);
+    memcpy(LISTNAME, DUZOVE, k + n + 1);
     for (char *p = DUZOVE; *p; p++)
         *p = (char)UPPER((unsigned char)*p);
     return -1;
@@ -135,15 +179,15 @@ int LISTPATH()
 // ends before an answer counts as Y: nothing more can be asked.
 int QUITPROMPT()
 {
-    printf("\n\nDo you wish to QUIT now [y/n]? ");
-    fflush(stdout);
+    OUT("\n\nDo you wish to QUIT now [y/n]? ");
+    OUTFLUSH();
     int key;
     do {
         key = OSGETKEY();
         if (key < 0) key = 'Y';
         key = UPPER(key);
     } while (key != 'Y' && key != 'N');
-    printf("%c\n\n", key);
+    OUT("%c\n\n", key);
     return key == 'Y' ? -1 : 0;
 }
 
@@ -165,8 +209,10 @@ static const char USAGE[] =
     "working directory, then along PATH. A key pressed during the sweep asks\n"
     "whether to quit.\n"
     "\n"
-    "Exit status: 0 done or quit, 1 list file not opened, 2 a call failed,\n"
-    "3 list file not read to its end.\n"
+    "Exit status: 0 done or quit; 1 list file not opened; 2 an area not\n"
+    "processed (call failed, processor ended by a signal, no or cut directory);\n"
+    "3 list file not read to its end; 4 board locked by another sweep;\n"
+    "5 standard output not written; 128+n ended by signal n (129 also hangup).\n"
     "\n"
     "Example: VORIZA=/srv/bbs msgsweep /D100 /E30 /X /N\n"
     "\n"
@@ -180,48 +226,110 @@ static void ASKED(int argc, char **argv)
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         if (!strcmp(a, "--help") || !strcmp(a, "-h") || !strcmp(a, "/?") || !strcmp(a, "-?")) {
-            fputs(USAGE, stdout);
-            OSEXIT(0);
+            OUT("%s", USAGE);
+            OSEXIT(OUTFLUSH() ? 0 : 5);
         }
         if (!strcmp(a, "--version")) {
-            printf("msgsweep %s\n", MSGSWEEP_VERSION);
-            OSEXIT(0);
+            OUT("msgsweep %s\n", MSGSWEEP_VERSION);
+            OSEXIT(OUTFLUSH() ? 0 : 5);
         }
     }
 }
 
+// A live run holds the lock on the board's base directory for its whole run, so that a
+// second live run of the same board cannot put a second area processor on the same
+// message base. Where the file system cannot lock, the run goes on unguarded.
+static void LOCKBOARD()
+{
+    static char why[OSPATHSIZE + 128];
+    int r = OSLOCK(VORIZA, BASEHOST, why, sizeof why);
+    if (r == 0) {
+        WARN("another live sweep of this board is running (it holds the lock on the "
+             "base directory); not started");
+        OSEXIT(4);
+    }
+    if (r > 0)
+        WARN("the board's base directory cannot be locked (%s); "
+             "another live sweep of this board would not be kept out", why);
+}
+
+// What a run that went through its list comes to, in this order of precedence: the list
+// not read to its end (3), then areas not processed (2), then output lost (5).
+//   unread -> 3    unprocessed and output lost -> 2    output lost -> 5    none -> 0
+static int ENDSTATUS(int unread, long unprocessed, int outlost)
+{
+    // A hang-up of the terminal (129) goes before all of these.
+    if (unread) return 3;
+    if (unprocessed) return 2;
+    if (outlost) return 5;
+    return 0;
+}
+
+constexpr size_t WHYSIZE = 200;  // the reasons of the closing line, all four at their longest
+
+// The closing line on standard error: how many areas were not processed, and why.
+static void UNPROCESSED(long areas, long nodir, long cut)
+{
+    static char why[WHYSIZE];
+    const struct { long n; const char *what; } parts[] = {
+        {FAILED, "calls that could not be made"},
+        {KILLED, "processors ended by a signal"},
+        {nodir, "without a directory"},
+        {cut, "directory cut at column 79"},
+    };
+    size_t k = 0;
+    for (const auto &part : parts) {
+        if (!part.n || k >= sizeof why) continue;
+        int r = snprintf(why + k, sizeof why - k, "%s%s: %ld", k ? ", " : "", part.what,
+                         part.n);
+        if (r > 0) k += (size_t)r;
+    }
+    WARN("%ld of %ld areas were not processed (%s)", FAILED + KILLED + nodir + cut, areas, why);
+}
+
 [[noreturn]] void MAIN(int argc, char **argv)
 {
+    // Before anything is opened: a closed standard descriptor would be taken by the list.
+    int outclosed = 0;
+    if (!OSSTDOPEN(&outclosed)) OSEXIT(1);
+    if (outclosed) OUTLOST(EBADF);
     ASKED(argc, argv);
     OSCONINIT();
     SETARGS(argc, argv);
 
-    printf("MSGSWEEP %s\n", MSGSWEEP_VERSION);
-    printf("Delete Stale Messages on this system\n\n");
+    OUT("MSGSWEEP %s\n", MSGSWEEP_VERSION);
+    OUT("Delete Stale Messages on this system\n\n");
 
     OSLOCAL(OSNOW(), &ND, &NT);
-    printf("Date/Time of this run           %02d-%02d-%04d  %02d:%02d\n", ND.month, ND.day,
-           ND.year, NT.hour, NT.minute);
+    OUT("Date/Time of this run           %02d-%02d-%04d  %02d:%02d\n", ND.month, ND.day,
+        ND.year, NT.hour, NT.minute);
 
     if (!BASEDIR(OSGETENV("VORIZA"))) {
-        printf("VORIZA is too long (more than %d characters)\n", (int)sizeof VORIZA - 2);
+        OUT("VORIZA is too long (more than %d characters)\n", (int)sizeof VORIZA - 2);
         OSEXIT(1);
     }
     if (!OPTIONS() || !LISTPATH()) OSEXIT(1);
-    printf("Using: %s\n\n", DUZOVE);
+    OUT("Using: %s\n\n", DUZOVE);
 
-    if (!TXTOPEN(&STREAM, DUZOVE)) {
-        printf("Directory List File: [%s] does not exist\n", DUZOVE);
+    if (!TXTOPEN(&STREAM, LISTNAME, BASEHOST)) {
+        OUT("Directory List File: [%s] does not exist\n", DUZOVE);
         OSEXIT(1);
     }
+    // A live run takes the board's lock here, before anything is listed (status 4 when
+    // another sweep holds it).
+    if (!TESTONLY) LOCKBOARD();
 
     long num = 1;
     long warned = 0;
+    int area = 0;    // the line now read began as an area line
+    long nodir = 0;  // areas listed without a directory
+    long cut = 0;    // areas whose directory was cut at column 79
     while (TXTLINE(&STREAM, LINE, sizeof LINE)) {
         // The rest of an over-long line is no area of its own: its words would be taken
-        // for a directory and handed to the area processor.
+        // for a directory and handed to the area processor. An ignored line's rest is
+        // ignored all the same, and needs no word.
         if (STREAM.cont) {
-            if (warned != STREAM.line && strcmp(LINE, "\n") != 0) {
+            if (area && warned != STREAM.line && strcmp(LINE, "\n") != 0) {
                 WARN("line %ld of the area list is longer than %d characters; "
                      "the rest of it is not read as an area",
                      STREAM.line, (int)sizeof LINE - 1);
@@ -229,19 +337,43 @@ static void ASKED(int argc, char **argv)
             }
             continue;
         }
-        if (!AREALINE(&num)) continue;
-        if (AREADIR[0])
-            CALLAREA(num - 1);
-        else
+        area = AREALINE(&num, STREAM.open ? TXTPEEK(&STREAM) : '\n');
+        if (!area) continue;
+        if (area == CUTAREA) {
+            cut++;
+            WARN("area %ld: its directory is cut at column %d; skipped", num - 1,
+                 (int)sizeof LINE - 1);
+        } else if (!AREADIR[0]) {
+            nodir++;
             WARN("area %ld has no directory; skipped", num - 1);
+        } else {
+            CALLAREA(num - 1);
+        }
+        // A list rewritten under a live sweep (by the area processor, or an editor) would
+        // be read on from the old offset in the new text and hand on what is no area. A
+        // test run calls nothing, and keeps its speed.
+        if (!TESTONLY && !TXTSAME(&STREAM)) break;
         if (OSKBHIT() && QUITPROMPT()) break;
+        // The terminal has hung up (SIGHUP ignored): nobody is there to answer, and the
+        // end of its input is no "quit". No further area is started.
+        if (OSHUNGUP()) break;
     }
     TXTCLOSE(&STREAM);
 
-    if (TESTONLY) printf("\nTHIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED\n");
-    if (FAILED) WARN("%ld of %ld area processor calls failed", FAILED, CALLS);
-    if (STREAM.error)
+    if (TESTONLY) OUT("\nTHIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED\n");
+    long unprocessed = FAILED + KILLED + nodir + cut;
+    if (unprocessed) UNPROCESSED(num - 1, nodir, cut);
+    if (STREAM.changed)
+        WARN("the area list file changed while it was read; "
+             "areas after area %ld were not swept", num - 1);
+    else if (STREAM.error)
         WARN("the area list file could not be read to its end; "
              "areas after area %ld were not swept", num - 1);
-    OSEXIT(STREAM.error ? 3 : FAILED ? 2 : 0);
+    // A hung-up terminal ends the run as SIGHUP would have: status 128 + 1, before every
+    // status of ENDSTATUS.
+    if (OSHUNGUP()) {
+        WARN("the terminal hung up; areas after area %ld were not swept", num - 1);
+        OSEXIT(129);
+    }
+    OSEXIT(ENDSTATUS(STREAM.error, unprocessed, !OUTFLUSH()));
 }

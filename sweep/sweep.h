@@ -22,8 +22,10 @@ extern short NUMBA;      // the count given with the mode switch
 extern short EXPDAYS;    // the expiry days given with /E
 
 // Paths and buffers.
-extern char VORIZA[OSPATHSIZE];  // the base directory, ending in a backslash
-extern char DUZOVE[OSPATHSIZE];  // the area list file, upper case
+extern char VORIZA[OSPATHSIZE];    // the base directory, ending in a backslash
+extern size_t BASEHOST;            // its leading bytes in the host's spelling (host form)
+extern char DUZOVE[OSPATHSIZE];    // the area list file, upper case
+extern char LISTNAME[OSPATHSIZE];  // the same as written, for opening it
 extern char ARG[OSPATHSIZE];     // one switch value
 extern char LINE[LINESIZE];      // the line piece just read
 extern char MLEVEL[LEVELSIZE];   // its first field
@@ -35,6 +37,7 @@ struct TEXTIN {
     int h;
     int end;    // -1 once a Ctrl-Z, the end of the file or a read error was met
     int error;  // -1 when the end was a read error: the rest of the file was not read
+    int changed;  // -1 when the reading stopped because the file changed under it
     int cont;   // -1 when the piece just read continues the previous piece's line
     int open;   // -1 while a line is split: the last piece ended without its newline
     long line;  // the number of the physical line the piece just read belongs to
@@ -54,8 +57,21 @@ inline int UPPER(int c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 // standard output still holds, so that the two appear in the order they were produced.
 void WARN(const char *fmt, ...);
 
+// The sweep's own output, printf-style, on standard output. The first write error is
+// reported once on standard error; the work goes on.
+void OUT(const char *fmt, ...);
+// Writes out what standard output still holds. -1 while no write error has been met, 0
+// after one (also one that OUTLOST recorded).
+int OUTFLUSH();
+// Standard output was lost before anything was written (it was closed): reported as a
+// write error with the reason err (an errno value).
+void OUTLOST(int err);
+
 // Number rule for switch values: leading blanks, a sign, digits; taken modulo 65536.
 short NUMBER(const char *s);
+
+// Is this text (n bytes) a name in the host's own form: no drive letter, no backslash?
+int HOSTFORM(const char *s, size_t n);
 
 // Base directory from the value of VORIZA (nullptr when unset). 0 when it is too long.
 int BASEDIR(const char *value);
@@ -67,20 +83,31 @@ int OPTIONS();
 // Completes DUZOVE from /A or the default name and upper-cases it. 0 when too long.
 int LISTPATH();
 
-// Opens a text file; -1 when open, 0 when not.
-int TXTOPEN(TEXTIN *f, const char *dosname);
+// Opens a text file (the first hostlen bytes of its name in the host's spelling); -1 when
+// open, 0 when not.
+int TXTOPEN(TEXTIN *f, const char *dosname, size_t hostlen);
 // Reads the next piece: up to and including a newline, at most size-1 characters, carriage
 // returns dropped, Ctrl-Z ending the file. -1 when a piece was read, 0 at the end. Sets
 // f->cont for a piece that is the rest of a line longer than size-1 characters.
 int TXTLINE(TEXTIN *f, char *s, size_t size);
+// The byte the next piece begins with, without taking it: -1 at the end of the file, -2
+// after a read error.
+int TXTPEEK(TEXTIN *f);
+// Is the file still what has been read of it? -1 yes (also when it only grew at its end);
+// 0 when it changed: the reading ends there, text not yet taken from the buffer included.
+int TXTSAME(TEXTIN *f);
 void TXTCLOSE(TEXTIN *f);
 
 // Drops the first character of a string in place.
 void STRLFT(char *s);
 
-// Judges LINE. For an area line prints the listing line, advances *num, sets AREADIR (empty
-// when the line names no directory) and returns -1; for an ignored line returns 0.
-int AREALINE(long *num);
+// Judges LINE; next is the byte that follows it in the file ('\n' when LINE holds its line
+// end, TXTPEEK's answer when it does not). For an area line prints the listing line,
+// advances *num, sets AREADIR (empty when the line names no directory) and returns -1; for
+// an area line whose directory runs on past LINE into the rest of its line it returns
+// CUTAREA, with AREADIR empty; for an ignored line 0.
+constexpr int CUTAREA = 1;
+int AREALINE(long *num, int next);
 
 // The quit prompt: -1 when the answer is Y, 0 for N.
 int QUITPROMPT();
@@ -110,12 +137,15 @@ typedef int (*CURDIRFN)(int drive, char *buf, size_t size);
 
 // Builds, in order, the full name of name in every place of the search: the current
 // directory of drive, then each entry of path (semicolons separate). Calls tryit for each
-// until it answers -1; then returns -1. Returns 0 when no place matched.
+// until it answers -1; then returns -1. Returns 0 when no place matched. Each full name is
+// upper case except its first hostlen bytes, which keep the host's spelling: the current
+// directory, and a whole entry in host form (see HOSTFORM).
 int PLACES(const char *path, const char *name, int drive, CURDIRFN curdir,
-           int (*tryit)(const char *full, void *arg), void *arg);
+           int (*tryit)(const char *full, size_t hostlen, void *arg), void *arg);
 
 // Shows or makes the call for the area just listed (number area).
 void CALLAREA(long area);
 
 extern long CALLS;    // area processor calls made in a live run
 extern long FAILED;   // of them, the ones that ran nothing
+extern long KILLED;   // of them, the ones whose processor was ended by a signal

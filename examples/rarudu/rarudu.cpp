@@ -2,8 +2,9 @@
 // prints the arguments it received and, for tests, records its call and ends as told.
 //
 // Its own environment variables:
-//   RARUDU_RECORD=file  append the call to file: "call", then "arg=" lines, "cwd=", "env=" lines,
-//                       and "end" once it has waited (just before it ends)
+//   RARUDU_RECORD=file  append the call to file: "call", then "arg=" lines, "cwd=", "exe=",
+//                       "fd0=" and "fd1=" (what its standard input and output are), "env="
+//                       lines, and "end" once it has waited (just before it ends)
 //   RARUDU_SLEEP=secs   wait this long (fractions allowed) before ending
 //   RARUDU_EXIT=n       end with exit status n (default 0)
 //   RARUDU_SIGNAL=n     end by signal n instead
@@ -36,6 +37,8 @@ int main(int argc, char **argv)
             std::error_code ec;
             fprintf(f, "cwd=%s\n", std::filesystem::current_path(ec).c_str());
             fprintf(f, "exe=%s\n", std::filesystem::read_symlink("/proc/self/exe", ec).c_str());
+            fprintf(f, "fd0=%s\n", std::filesystem::read_symlink("/proc/self/fd/0", ec).c_str());
+            fprintf(f, "fd1=%s\n", std::filesystem::read_symlink("/proc/self/fd/1", ec).c_str());
             for (char **e = environ; *e; e++) fprintf(f, "env=%s\n", *e);
             fclose(f);
         }

@@ -69,6 +69,17 @@ banner() { printf 'MSGSWEEP %s\nDelete Stale Messages on this system\n\n' "$VERS
 # Drops the date and time line, for tests that do not fix the clock.
 skip_date() { sed -i '/^Date\/Time of this run /d' "$T/out"; }
 
+# need PROGRAM...: a test that cannot run without these programs is skipped with status
+# 77 (CTest's skip code) when one is missing, except under CI, where that is a failure.
+need() {
+    local p missing=()
+    for p in "$@"; do command -v "$p" >/dev/null || missing+=("$p"); done
+    [ ${#missing[@]} = 0 ] && return 0
+    [ "${CI:-}" = true ] && { echo "FAIL: not installed: ${missing[*]}"; exit 1; }
+    echo "SKIP: not installed: ${missing[*]}"
+    exit 77
+}
+
 finish() {
     echo "$CHECKS checks, $FAILS failed"
     [ "$FAILS" = 0 ]

@@ -54,6 +54,13 @@ rarudu.exe (stand-in) called with: [/D] [C:\\MAIL\\SALES\\] [100] [/D30] [/RX]
 OUT
 } | expect_out "live run"
 
+# The quick start over the bundled example board: every area shown, and nothing to warn
+# about (its long note line is no area).
+sweep VORIZA="$EXAMPLES/board" -- /D100 /E30 /X /N
+expect_rc "example board" 0
+[ "$(grep -c 'would have been called' "$T/out")" = 5 ] || fail "example board: five areas"
+expect_err "example board" </dev/null
+
 # The clock line for other moments: local time under TZ, four-digit year, 24-hour clock.
 for c in '2026-01-02 23:59:00|01-02-2026  23:59' '1999-12-31 00:00:30|12-31-1999  00:00'; do
     clock "${c%%|*}"

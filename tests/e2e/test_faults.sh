@@ -15,13 +15,13 @@ RC=$(cat "$T/rc")
 expect_rc "pipe closed" 141
 printf 'MSGSWEEP %s\n' "$VERSION" | expect_out "pipe closed"
 
-# The list file cut short while the sweep runs: the lines read before are swept, the cut
-# line is not, and the run ends with status 3 and a message.
+# The list file cut short while the sweep runs: it has changed, so the sweep stops after
+# the area whose call cut it, and the run ends with status 3 and a message.
 REC=$T/rec
 sweep VORIZA="$BOARD" PATH="$T/bin" RARUDU_QUIET=1 RARUDU_RECORD="$REC" \
     RARUDU_TRUNCATE="$BOARD/DUZOVE.BBS" -- /D1
 expect_rc "truncated" 3
-expect_grep "truncated" "$T/err" "msgsweep: the area list file could not be read to its end"
+expect_grep "truncated" "$T/err" "msgsweep: the area list file changed while it was read; areas after area 1 were not swept"
 calls=$(grep -c '^call$' "$REC")
 CHECKS=$((CHECKS + 1))
 [ "$calls" -gt 0 ] && [ "$calls" -lt 300 ] || fail "truncated: $calls calls"

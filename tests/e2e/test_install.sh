@@ -1,5 +1,5 @@
-# Help and version without side effects, the manual page, the install rules and the
-# Debian package.
+# Help and version without side effects, the manual page and the install rules (the
+# Debian package is test_package.sh).
 . "$(dirname "$0")/lib.sh"
 
 # Help, in each spelling and anywhere on the line: usage on standard output, status 0, and
@@ -36,38 +36,40 @@ expect_grep "manual version" "$MAN" "\"msgsweep $VERSION\""
 for sec in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES '"EXIT STATUS"' EXAMPLES '"SEE ALSO"'; do
     expect_grep "manual section $sec" "$MAN" ".SH $sec"
 done
-CHECKS=$((CHECKS + 1))
-groff -man -Tutf8 -ww -z "$MAN" 2>"$T/groff" || fail "manual does not render"
-[ -s "$T/groff" ] && { fail "manual renders with warnings"; cat "$T/groff"; }
+for man in "$MAN" "$SOURCE_DIR/doc/msgsweep-dosbox.1"; do
+    CHECKS=$((CHECKS + 1))
+    groff -man -Tutf8 -ww -z "$man" 2>"$T/groff" || fail "$man does not render"
+    [ -s "$T/groff" ] && { fail "$man renders with warnings"; cat "$T/groff"; }
+    # man itself, as a user reads the page; it reports groff's warnings but exits 0 on them.
+    if command -v man >/dev/null; then
+        CHECKS=$((CHECKS + 1))
+        MANWIDTH=80 man --warnings -l "$man" >/dev/null 2>"$T/man" || fail "man cannot show $man"
+        [ -s "$T/man" ] && { fail "man --warnings warns on $man"; cat "$T/man"; }
+    elif [ "${CI:-}" = true ]; then
+        fail "man is not installed"
+    fi
+done
 
-# cmake --install puts in the program, the manual page, the library and its header: no
-# more, and not the stand-in.
+# cmake --install puts in the program, the DOSBox runner with its launcher (where nasm built
+# it), the manual pages, the library and its header, the copyright file and changelog, and
+# the scheduling examples: no more, and not the stand-ins.
 cmake --install "$BUILD_DIR" --prefix "$T/root" >/dev/null || fail "install failed"
 (cd "$T/root" && find . -type f | sort) >"$T/files"
-printf '%s\n' ./bin/msgsweep ./include/msgsweep/toolkit.h ./lib/libmsgsweep-toolkit.a \
-    ./share/man/man1/msgsweep.1 | diff -u - "$T/files" || fail "installed files"
+{
+    printf '%s\n' ./bin/msgsweep ./bin/msgsweep-dosbox ./include/msgsweep/toolkit.h \
+        ./lib/libmsgsweep-toolkit.a \
+        ./share/doc/msgsweep/changelog.gz ./share/doc/msgsweep/copyright \
+        ./share/doc/msgsweep/examples/msgsweep@.service ./share/doc/msgsweep/examples/msgsweep@.timer \
+        ./share/doc/msgsweep/examples/srv-bbs.conf \
+        ./share/man/man1/msgsweep-dosbox.1 ./share/man/man1/msgsweep.1
+    [ -f "$BUILD_DIR/dosbox/launch.com" ] && echo ./share/msgsweep/launch.com
+} | sort | diff -u - "$T/files" || fail "installed files"
 CHECKS=$((CHECKS + 1))
-
-# The Debian package: its fields, and the installed program working from a temporary root.
-(cd "$T" && cpack -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$T/pkg" >"$T/cpack" 2>&1) ||
-    { fail "cpack failed"; cat "$T/cpack"; }
-deb=$(ls "$T"/pkg/msgsweep_*.deb 2>/dev/null | head -1)
-if [ -n "$deb" ]; then
-    CHECKS=$((CHECKS + 1))
-    [ "$(dpkg-deb -f "$deb" Package)" = msgsweep ] || fail "package name"
-    [ "$(dpkg-deb -f "$deb" Version)" = "$VERSION" ] || fail "package version"
-    dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "package dependencies not computed"
-    dpkg-deb -f "$deb" Maintainer | grep -q . || fail "package maintainer"
-    dpkg-deb -x "$deb" "$T/debroot"
-    MSGSWEEP=$T/debroot/usr/bin/msgsweep
-    sweep -- --version
-    printf 'msgsweep %s\n' "$VERSION" | expect_out "packaged version"
-    sweep VORIZA="$EXAMPLES/board" -- /D100 /E30 /X /N
-    expect_rc "packaged test run" 0
-    [ "$(grep -c 'would have been called' "$T/out")" = 5 ] || fail "packaged test run: five areas"
-    expect_grep "packaged manual" <(cd "$T/debroot" && find . -name msgsweep.1) "./usr/share/man/man1/msgsweep.1"
-else
-    fail "no package built"
+# The installed runner finds the installed launcher (the emulator stands in as false).
+if [ -f "$BUILD_DIR/dosbox/launch.com" ]; then
+    env -i PATH=/usr/bin:/bin MSGSWEEP_DRIVES="C=$T/root/bin" MSGSWEEP_DOSBOX=false \
+        MSGSWEEP_DOS_PROGRAM="$T/root/bin/msgsweep" "$T/root/bin/msgsweep-dosbox" 2>"$T/err"
+    expect_grep "installed runner" "$T/err" "the emulator ended without running the DOS program"
 fi
 
 finish

@@ -51,6 +51,24 @@ THIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED
 OUT
 } | expect_out "quit with y"
 
+# A non-blocking standard input with no key yet: the prompt waits for one rather than
+# taking "no key waiting" for the end of the input. The FIFO is held open for writing
+# (by the sweep's own read-write descriptor too), so its input never ends; x is there at
+# the start, n comes later.
+mkfifo "$T/fifo"
+exec 3<>"$T/fifo"
+printf 'x' >&3
+(sleep 0.5; printf 'n' >&3) &
+(cd "$WORK" && exec env -i VORIZA="$BOARD" timeout 10 perl -MFcntl -e \
+    'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK) or die; exec @ARGV' \
+    "$MSGSWEEP" /N <&3 >"$T/out" 2>"$T/err")
+RC=$?
+exec 3>&-
+expect_rc "non-blocking input" 0
+CHECKS=$((CHECKS + 1))
+got=$(awk '/^ +[0-9]+:/ { n = $1 } /QUIT now/ { printf "%s%s ", n, $NF }' "$T/out")
+[ "$got" = "1:N " ] || fail "non-blocking input: prompts '$got', expected '1:N '"
+
 # Standard input closed altogether: never a key.
 (cd "$WORK" && exec env -i VORIZA="$BOARD" "$MSGSWEEP" /N <&- >"$T/out" 2>"$T/err")
 RC=$?

@@ -99,13 +99,24 @@ echo 'msgsweep: line 4 of the area list is longer than 79 characters; the rest o
     expect_err "DOS text"
 
 # An area line without a directory is listed but gets no call; its number is named on
-# standard error. The directory of an earlier line is not reused.
+# standard error, and the areas not processed are counted (status 2, a test run as a live
+# one). The directory of an earlier line is not reused.
 board '10 C:\MAIL\A a' 'single' '20 \\.. stripped away' '30 C:\MAIL\B b'
 sweep VORIZA="$BOARD" -- /N /D1
-expect_rc "no directory" 0
+expect_rc "no directory" 2
 expect_grep "no directory" "$T/out" "    2:  (null)"
 [ "$(grep -c 'would have been called' "$T/out")" = 2 ] || fail "no directory: calls made for areas 2 or 3"
-printf 'msgsweep: area 2 has no directory; skipped\nmsgsweep: area 3 has no directory; skipped\n' |
-    expect_err "no directory"
+cat <<'ERR' | expect_err "no directory"
+msgsweep: area 2 has no directory; skipped
+msgsweep: area 3 has no directory; skipped
+msgsweep: 2 of 4 areas were not processed (without a directory: 2)
+ERR
+
+# An over-long line that is not an area (it begins with a blank) gets no word about its
+# rest: nothing of it would have been an area.
+board "   $(printf 'note %.0s' $(seq 20))" '10 C:\MAIL\A a'
+sweep VORIZA="$BOARD" -- /N /D1
+expect_rc "long ignored line" 0
+expect_err "long ignored line" </dev/null
 
 finish

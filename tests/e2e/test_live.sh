@@ -53,7 +53,7 @@ expect_rc "not found" 2
 cat <<'ERR' | expect_err "not found"
 msgsweep: area 1: rarudu.exe not found in the current directory or along PATH
 msgsweep: area 2: rarudu.exe not found in the current directory or along PATH
-msgsweep: 2 of 2 area processor calls failed
+msgsweep: 2 of 2 areas were not processed (calls that could not be made: 2)
 ERR
 
 # Unset PATH: only the working directory is searched.
@@ -78,14 +78,40 @@ expect_rc "bad format" 2
 expect_grep "bad format" "$T/err" "cannot run $T/bin1/rarudu.exe: Exec format error"
 rm "$T/bin1/rarudu.exe"
 
-# The processor's own end is not examined: exit 1 or a signal, the sweep goes on.
-for how in RARUDU_EXIT=1 RARUDU_SIGNAL=9; do
+# How the processor ended: an exit code of its own, or the operator's Ctrl-C or Ctrl-\
+# raised by itself, is not looked at; any other signal means its area was not processed,
+# which standard error says for each area and the status shows.
+for c in "RARUDU_EXIT=1|0|" "RARUDU_EXIT=255|0|" "RARUDU_SIGNAL=2|0|" "RARUDU_SIGNAL=3|0|" \
+         "RARUDU_SIGNAL=11|2|rarudu.exe ended by signal 11 (Segmentation fault)" \
+         "RARUDU_SIGNAL=9|2|rarudu.exe ended by signal 9 (Killed)"; do
+    IFS='|' read -r how want err <<<"$c"
     rm -f "$REC"
-    sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" "$how" -- /D1
-    expect_rc "$how" 0
+    (ulimit -c 0; sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" "$how" -- /D1; echo "$RC" >"$T/rc")
+    RC=$(cat "$T/rc")
+    expect_rc "$how" "$want"
     [ "$(grep -c '^call$' "$REC")" = 2 ] || fail "$how: both areas called"
     expect_grep "$how" "$T/out" "    2:  Sales"
+    if [ -z "$err" ]; then
+        expect_err "$how" </dev/null
+    else
+        printf 'msgsweep: area 1: %s\nmsgsweep: area 2: %s\n' "$err" "$err" >"$T/want"
+        echo 'msgsweep: 2 of 2 areas were not processed (processors ended by a signal: 2)' >>"$T/want"
+        expect_err "$how" <"$T/want"
+    fi
 done
+# A core dump is named when there was one (only where the kernel writes cores into the
+# working directory, so that the test can allow one and clean it away; a sanitizer build
+# of the stand-in must be told to leave cores on).
+if [ "$(cat /proc/sys/kernel/core_pattern 2>/dev/null)" = core ]; then
+    board '10 C:\MAIL\GENERAL General discussion'
+    (ulimit -c unlimited; sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_SIGNAL=6 \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}disable_coredump=0" -- /D1; echo "$RC" >"$T/rc")
+    RC=$(cat "$T/rc")
+    expect_rc "core dump" 2
+    expect_grep "core dump" "$T/err" "msgsweep: area 1: rarudu.exe ended by signal 6 (Aborted), core dumped"
+    rm -f "$WORK"/core*
+    board '10 C:\MAIL\GENERAL General discussion' '20 C:\MAIL\SALES Sales'
+fi
 
 # The environment block limit: the strings, a zero byte, the word 1 and the full name
 # must stay below 8192 bytes. envsize BIGLEN: the block's size with BIG of that length.

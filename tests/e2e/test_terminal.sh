@@ -1,34 +1,22 @@
 # On a real terminal (a tmux pane): a key pressed while an area is processed brings up the
-# quit prompt, Ctrl-C at the prompt is only a key, and the terminal's mode is put back.
+# quit prompt, Ctrl-C at the prompt is only a key, the terminal's mode is put back however
+# the sweep ends, and a terminal that hangs up is no answer.
 . "$(dirname "$0")/lib.sh"
-
-command -v tmux >/dev/null || { echo "tmux is needed for this test"; exit 1; }
+. "$(dirname "$0")/tmux.sh"
 board '1 C:\A First' '2 C:\B Second' '3 C:\C Third'
 mkdir -p "$T/bin"
 cp "$RARUDU" "$T/bin/rarudu.exe"
-SOCK=$T/tmux.sock
-tm() { tmux -S "$SOCK" "$@"; }
-pane() { tm capture-pane -p -t sweep; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$T"' EXIT
-
-# wait_for TEXT: until the pane shows TEXT (at most 10 seconds).
-wait_for() {
-    for _ in $(seq 200); do pane | grep -qF -- "$1" && return 0; sleep 0.05; done
-    fail "pane never showed '$1'"
-    pane
-    return 1
-}
 
 # start SECONDS [&]: a live sweep in a new pane, each area processed for SECONDS; with &
 # it runs as a background job reading the terminal, its process id in $T/pid. The pane
 # shows "status=N" and "finished" at the end, and the terminal's mode is kept before and
 # after in $T/before and $T/after.
 start() {
-    tm kill-server 2>/dev/null
     local bg=${2:-}
     cat >"$T/run.sh" <<RUN
 stty -a > "$T/before"
 cd "$WORK"
+ulimit -c 0
 env -i TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=$1 RARUDU_QUIET=1 "$MSGSWEEP" /D1 ${bg:+</dev/tty &}
 ${bg:+echo \$! > "$T/pid"; wait \$!}
 echo "status=\$?"
@@ -36,7 +24,7 @@ stty -a > "$T/after"
 echo finished
 exec sleep 60
 RUN
-    tm -f /dev/null new-session -d -s sweep -x 100 -y 50 "bash $T/run.sh"
+    new_pane "bash $T/run.sh"
 }
 
 restored() {
@@ -75,16 +63,53 @@ pane | grep -qF "    3:  Third" || fail "Ctrl-C during a call stopped the sweep"
 pane | grep -qF "status=0" || fail "Ctrl-C during a call: exit status not 0"
 restored "after calls"
 
-# A signal that ends the sweep at the prompt still puts the terminal back.
-start 1 '&'
-wait_for "    1:  First"
+# Every signal that ends the sweep at the prompt puts the terminal back first, and the
+# sweep ends by that signal.
+for sig in TERM ALRM USR1 USR2 XCPU XFSZ VTALRM PROF; do
+    start 0.5 '&'
+    wait_for "    1:  First"
+    tm send-keys -t sweep x
+    wait_for "Do you wish to QUIT now [y/n]?"
+    kill -"$sig" "$(cat "$T/pid")"
+    wait_for "finished"
+    CHECKS=$((CHECKS + 1))
+    want=$((128 + $(kill -l "$sig")))
+    pane | grep -qF "status=$want" || { fail "SIG$sig at the prompt: not ended by it"; pane; }
+    restored "after SIG$sig"
+done
+
+# A terminal that hangs up while SIGHUP is ignored is no answer: the sweep stops after
+# the area under way (during its call, or at the prompt) with status 129 and a line on
+# standard error, and starts no further area.
+hangup() {
+    rm -f "$T/status"
+    cat >"$T/run.sh" <<RUN
+trap '' HUP
+cd "$WORK"
+env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=1 RARUDU_QUIET=1 "$MSGSWEEP" /D1 \\
+    >"$T/out" 2>"$T/err"
+echo \$? >"$T/status"
+RUN
+    new_pane "bash $T/run.sh"
+    for _ in $(seq 100); do grep -qF "    1:  First" "$T/out" 2>/dev/null && break; sleep 0.05; done
+}
+hung_up() {
+    for _ in $(seq 200); do [ -s "$T/status" ] && break; sleep 0.05; done
+    CHECKS=$((CHECKS + 1))
+    local rc
+    rc=$(cat "$T/status" 2>&1)
+    [ "$rc" = 129 ] || fail "hangup $1: status $rc"
+    grep -qF "    2:  Second" "$T/out" && fail "hangup $1: went on with area 2"
+    expect_err "hangup $1" <<<"msgsweep: the terminal hung up; areas after area 1 were not swept"
+}
+hangup
+tm kill-server
+hung_up "during a call"
+hangup
 tm send-keys -t sweep x
-wait_for "Do you wish to QUIT now [y/n]?"
-kill -TERM "$(cat "$T/pid")"
-wait_for "finished"
-CHECKS=$((CHECKS + 1))
-pane | grep -qF "status=143" || { fail "SIGTERM at the prompt: not ended by it"; pane; }
-restored "after SIGTERM"
+for _ in $(seq 100); do grep -qF "QUIT now" "$T/out" && break; sleep 0.05; done
+tm kill-server
+hung_up "at the prompt"
 
 tm kill-server
 finish

@@ -16,10 +16,17 @@ std::map<std::string, std::string> files;
 size_t read_chunk = 4096;
 long fail_read_after = -1;
 std::deque<int> keys;
+bool hungup;
 std::string curdir;
 std::set<std::string> existing;
+std::map<std::string, std::string> unsearchable;
+long changed_after = -1;
+int lock_answer = -1;
+std::vector<std::pair<std::string, size_t>> opened;
 std::vector<Exec> execs;
 bool exec_fails;
+int exec_signal;
+bool exec_core;
 std::vector<unsigned char> random_bytes;
 
 static std::vector<std::pair<std::string, size_t>> open_files;
@@ -34,10 +41,17 @@ void reset()
     read_chunk = 4096;
     fail_read_after = -1;
     keys.clear();
+    hungup = false;
     curdir.clear();
     existing.clear();
+    unsearchable.clear();
+    changed_after = -1;
+    lock_answer = -1;
+    opened.clear();
     execs.clear();
     exec_fails = false;
+    exec_signal = 0;
+    exec_core = false;
     random_bytes.clear();
     open_files.clear();
 }
@@ -78,8 +92,9 @@ void OSLOCAL(int64_t, OSDATE *d, OSTIME *t)
     *t = {5, 9, 0, 0};
 }
 
-int OSOPEN(const char *dosname)
+int OSOPEN(const char *dosname, size_t hostlen)
 {
+    opened.push_back({dosname, hostlen});
     auto it = files.find(dosname);
     if (it == files.end()) return -1;
     open_files.push_back({it->second, 0});
@@ -96,21 +111,45 @@ long OSREAD(int h, char *buf, size_t n)
     return (long)k;
 }
 
+int OSCHANGED(int h)
+{
+    return changed_after >= 0 && open_files.at((size_t)h).second >= (size_t)changed_after ? -1 : 0;
+}
+
 void OSCLOSE(int) {}
 
-int OSFINDFIRST(const char *dosname) { return existing.count(dosname) ? -1 : 0; }
+int OSFINDFIRST(const char *dosname, size_t, char *err, size_t errsize)
+{
+    auto it = unsearchable.find(dosname);
+    snprintf(err, errsize, "%s", it == unsearchable.end() ? "" : it->second.c_str());
+    return existing.count(dosname) ? -1 : 0;
+}
+
+int OSLOCK(const char *dosname, size_t hostlen, char *err, size_t errsize)
+{
+    opened.push_back({dosname, hostlen});
+    snprintf(err, errsize, "%s", lock_answer > 0 ? "cannot lock /x: Operation not supported" : "");
+    return lock_answer;
+}
 
 void OSCONINIT() {}
 
-int OSKBHIT() { return !keys.empty() && keys.front() >= 0 ? -1 : 0; }
+int OSKBHIT()
+{
+    if (!keys.empty() && keys.front() == HANGUP) hungup = true;
+    return !keys.empty() && keys.front() >= 0 ? -1 : 0;
+}
 
 int OSGETKEY()
 {
     if (keys.empty()) return -1;
     int c = keys.front();
+    if (c == HANGUP) hungup = true;
     if (c >= 0) keys.pop_front();
-    return c;
+    return c < 0 ? -1 : c;
 }
+
+int OSHUNGUP() { return hungup ? -1 : 0; }
 
 void OSEXIT(int status)
 {
@@ -127,10 +166,16 @@ int OSCURDIR(int drive, char *buf, size_t size)
     return -1;
 }
 
-int OSEXEC(const char *fullname, char *const argv[], char *const envp[], char *err,
-           size_t errsize)
+int OSSTDOPEN(int *outclosed)
 {
-    Exec e{fullname, {}, {}};
+    *outclosed = 0;
+    return -1;
+}
+
+int OSEXEC(const char *fullname, size_t hostlen, char *const argv[], char *const envp[],
+           OSEND *end, char *err, size_t errsize)
+{
+    Exec e{fullname, hostlen, {}, {}};
     for (; *argv; argv++) e.argv.push_back(*argv);
     for (; *envp; envp++) e.envp.push_back(*envp);
     execs.push_back(e);
@@ -138,6 +183,10 @@ int OSEXEC(const char *fullname, char *const argv[], char *const envp[], char *e
         snprintf(err, errsize, "cannot run %s: Permission denied", fullname);
         return 0;
     }
+    end->signal = exec_signal;
+    end->core = exec_core ? -1 : 0;
+    end->interrupt = exec_signal == 2 || exec_signal == 3 ? -1 : 0;
+    snprintf(end->what, sizeof end->what, "%s", exec_signal ? "Fake signal" : "");
     return -1;
 }
 

@@ -10,14 +10,22 @@
 
 namespace {
 
-// Reads every piece of a file through the fake backend.
-std::vector<std::string> Pieces(const std::string &data, size_t chunk = 4096)
+// Opens data as a file of the fake backend, read chunk bytes at a time, failing past
+// failafter (-1: never).
+void Open(TEXTIN *f, const std::string &data, size_t chunk, long failafter = -1)
 {
     fake::reset();
     fake::files["F"] = data;
     fake::read_chunk = chunk;
+    fake::fail_read_after = failafter;
+    EXPECT_TRUE(TXTOPEN(f, "F", 0));
+}
+
+// Reads every piece of a file through the fake backend.
+std::vector<std::string> Pieces(const std::string &data, size_t chunk = 4096)
+{
     TEXTIN f;
-    EXPECT_TRUE(TXTOPEN(&f, "F"));
+    Open(&f, data, chunk);
     std::vector<std::string> out;
     char buf[LINESIZE];
     while (TXTLINE(&f, buf, sizeof buf)) out.emplace_back(buf);
@@ -51,7 +59,7 @@ TEST(TextRead, PiecesKnowTheirLineAndWhetherTheyContinueIt)
     fake::reset();
     fake::files["F"] = std::string(79, 'a') + "\n" + std::string(100, 'b') + "\nc\n" + std::string(160, 'd');
     TEXTIN f;
-    ASSERT_TRUE(TXTOPEN(&f, "F"));
+    ASSERT_TRUE(TXTOPEN(&f, "F", 0));
     char buf[LINESIZE];
     std::vector<std::pair<long, int>> got;
     while (TXTLINE(&f, buf, sizeof buf)) got.push_back({f.line, f.cont});
@@ -63,12 +71,8 @@ TEST(TextRead, PiecesKnowTheirLineAndWhetherTheyContinueIt)
 
 TEST(TextRead, ReadErrorEndsFileAndDropsCutPiece)
 {
-    fake::reset();
-    fake::files["F"] = "one\ntwo\nthree\n";
-    fake::read_chunk = 1;
-    fake::fail_read_after = 6;
     TEXTIN f;
-    ASSERT_TRUE(TXTOPEN(&f, "F"));
+    Open(&f, "one\ntwo\nthree\n", 1, 6);
     char buf[LINESIZE];
     ASSERT_TRUE(TXTLINE(&f, buf, sizeof buf));
     EXPECT_STREQ(buf, "one\n");
@@ -78,11 +82,64 @@ TEST(TextRead, ReadErrorEndsFileAndDropsCutPiece)
     EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
 }
 
+// A file that changed under the reader ends where the change was seen: the lines still in
+// the buffer came from the old text and are not handed out.
+TEST(TextRead, ChangeEndsTheFileBufferIncluded)
+{
+    TEXTIN f;
+    Open(&f, "one\ntwo\nthree\n", 4096);
+    char buf[LINESIZE];
+    ASSERT_TRUE(TXTLINE(&f, buf, sizeof buf));
+    EXPECT_TRUE(TXTSAME(&f));  // nothing changed yet
+    fake::changed_after = 0;
+    EXPECT_FALSE(TXTSAME(&f));
+    EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
+    EXPECT_TRUE(f.error);
+    EXPECT_TRUE(f.changed);
+    EXPECT_FALSE(TXTSAME(&f));
+}
+
+// After each piece, TXTPEEK shows the byte the next one begins with, wherever the read
+// buffer ends: carriage returns passed over, -1 at a Ctrl-Z or the end, -2 after a read
+// error. Peeking takes nothing: the pieces are the same as without it.
+TEST(TextRead, PeekShowsTheNextByteWithoutTakingIt)
+{
+    const std::string l79(79, 'a');
+    const std::pair<std::string, std::vector<int>> cases[] = {
+        {l79 + "0rest\n", {'0', -1}},
+        {l79 + "\r\r\nx\n", {'\n', 'x', -1}},
+        {l79 + " d\n", {' ', -1}},
+        {l79, {-1}},
+        {l79 + "\x1A" "more", {-1}},
+    };
+    for (size_t chunk : {1, 3, 79, 80, 4096}) {
+        for (const auto &[data, want] : cases) {
+            TEXTIN f;
+            Open(&f, data, chunk);
+            char buf[LINESIZE];
+            std::vector<int> got;
+            while (TXTLINE(&f, buf, sizeof buf)) {
+                got.push_back(TXTPEEK(&f));
+                EXPECT_EQ(TXTPEEK(&f), got.back());
+            }
+            EXPECT_EQ(got, want) << chunk << " " << data;
+            EXPECT_EQ(Pieces(data, chunk).size(), want.size());
+        }
+    }
+    TEXTIN f;
+    Open(&f, l79 + "more\n", 79, 79);
+    char buf[LINESIZE];
+    ASSERT_TRUE(TXTLINE(&f, buf, sizeof buf));
+    EXPECT_EQ(TXTPEEK(&f), -2);
+    EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
+    EXPECT_TRUE(f.error);
+}
+
 TEST(TextRead, MissingFileDoesNotOpen)
 {
     fake::reset();
     TEXTIN f;
-    EXPECT_FALSE(TXTOPEN(&f, "NOPE"));
+    EXPECT_FALSE(TXTOPEN(&f, "NOPE", 0));
 }
 
 struct Expect {
@@ -100,7 +157,7 @@ void RunLines(const std::vector<std::string> &lines, const std::vector<Expect> &
         snprintf(LINE, sizeof LINE, "%s", lines[i].c_str());
         std::string before = AREADIR;
         testing::internal::CaptureStdout();
-        int r = AREALINE(&num);
+        int r = AREALINE(&num, '\n');
         std::string out = testing::internal::GetCapturedStdout();
         if (!want[i].listing) {
             EXPECT_EQ(r, 0) << lines[i];
@@ -181,12 +238,42 @@ TEST(AreaLine, EdgesOfAcceptanceFieldsAndDirectory)
     EXPECT_STREQ(MLEVEL, "10");
 }
 
+// A directory that reaches column 79 is whole only when the next byte of the file ends it;
+// a cut one is listed, but leaves no directory to call with.
+TEST(AreaLine, DirectoryAtColumn79IsJudgedByTheNextByte)
+{
+    const std::string dir = "C:\\" + std::string(68, 'L') + "\\AREA1";  // ends at column 79
+    const std::string line = "2 " + dir;
+    ASSERT_EQ(line.size(), LINESIZE - 1);
+    const std::pair<int, int> cases[] = {
+        {' ', -1}, {'\t', -1}, {'\n', -1}, {-1, -1}, {0, -1},  // whole
+        {'0', CUTAREA}, {'\\', CUTAREA}, {-2, CUTAREA},        // cut (or cannot be known)
+    };
+    for (const auto &[next, want] : cases) {
+        snprintf(LINE, sizeof LINE, "%s", line.c_str());
+        long num = 1;
+        testing::internal::CaptureStdout();
+        int r = AREALINE(&num, next);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "    1:  (null)\n");
+        EXPECT_EQ(r, want) << next;
+        EXPECT_EQ(num, 2);
+        EXPECT_EQ(AREADIR, want == CUTAREA ? "" : dir + "\\") << next;
+    }
+    // Ending earlier, the directory is whole whatever follows the piece.
+    snprintf(LINE, sizeof LINE, "%s", ("2 " + dir.substr(0, 60) + " " + std::string(16, 'd')).c_str());
+    long num = 1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(AREALINE(&num, 'x'), -1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(AREADIR, dir.substr(0, 60) + "\\");
+}
+
 TEST(AreaLine, FirstFieldIsCutTo19Characters)
 {
     long num = 1;
     snprintf(LINE, sizeof LINE, "%s", "12345678901234567890123 C:\\X d\n");
     testing::internal::CaptureStdout();
-    AREALINE(&num);
+    AREALINE(&num, '\n');
     testing::internal::GetCapturedStdout();
     EXPECT_STREQ(MLEVEL, "1234567890123456789");
     EXPECT_STREQ(AREADIR, "C:\\X\\");
@@ -202,7 +289,7 @@ TEST(AreaLine, ListingNumberTakesTheRoomItNeeds)
         long num = n;
         snprintf(LINE, sizeof LINE, "%s", "1 C:\\X d\n");
         testing::internal::CaptureStdout();
-        AREALINE(&num);
+        AREALINE(&num, '\n');
         EXPECT_EQ(testing::internal::GetCapturedStdout(), want);
         EXPECT_EQ(num, n + 1);
     }

@@ -81,10 +81,10 @@ struct Tried {
     std::string hit;
 };
 
-int Try(const char *full, void *arg)
+int Try(const char *full, size_t hostlen, void *arg)
 {
     Tried *t = (Tried *)arg;
-    t->names.push_back(full);
+    t->names.push_back(std::string(full, hostlen) + "|" + std::string(full + hostlen));
     return t->names.back() == t->hit ? -1 : 0;
 }
 
@@ -96,6 +96,7 @@ int CurDir(int drive, char *buf, size_t size)
     return -1;
 }
 
+// The names are shown with a bar where the part in the host's spelling ends.
 TEST(Search, PlacesInOrder)
 {
     struct Case {
@@ -103,18 +104,22 @@ TEST(Search, PlacesInOrder)
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {nullptr, {"C:\\BBS\\RARUDU.EXE"}},
-        {"", {"C:\\BBS\\RARUDU.EXE"}},
+        {nullptr, {"C:\\BBS|\\RARUDU.EXE"}},
+        {"", {"C:\\BBS|\\RARUDU.EXE"}},
         {"\\util;D:;bin;D:\\TOOLS/",
-         {"C:\\BBS\\RARUDU.EXE", "C:\\UTIL\\RARUDU.EXE", "D:\\RARUDU.EXE",
-          "C:\\BBS\\BIN\\RARUDU.EXE", "D:\\TOOLS/RARUDU.EXE"}},
-        {";C:\\DOS", {"C:\\BBS\\RARUDU.EXE", "C:\\RARUDU.EXE", "C:\\DOS\\RARUDU.EXE"}},
-        {"C:\\DOS;", {"C:\\BBS\\RARUDU.EXE", "C:\\DOS\\RARUDU.EXE"}},
-        {"a;;b", {"C:\\BBS\\RARUDU.EXE", "C:\\BBS\\A\\RARUDU.EXE", "C:\\RARUDU.EXE",
-                  "C:\\BBS\\B\\RARUDU.EXE"}},
-        {"d:sub;e:rel;Q:x", {"C:\\BBS\\RARUDU.EXE", "D:\\WORK\\SUB\\SUB\\RARUDU.EXE",
-                             "E:\\REL\\RARUDU.EXE"}},
-        {"C:\\DOS\\", {"C:\\BBS\\RARUDU.EXE", "C:\\DOS\\RARUDU.EXE"}},
+         {"C:\\BBS|\\RARUDU.EXE", "|C:\\UTIL\\RARUDU.EXE", "|D:\\RARUDU.EXE",
+          "C:\\BBS\\bin|\\RARUDU.EXE", "|D:\\TOOLS/RARUDU.EXE"}},
+        {";C:\\DOS", {"C:\\BBS|\\RARUDU.EXE", "|C:\\RARUDU.EXE", "|C:\\DOS\\RARUDU.EXE"}},
+        {"C:\\DOS;", {"C:\\BBS|\\RARUDU.EXE", "|C:\\DOS\\RARUDU.EXE"}},
+        {"a;;b", {"C:\\BBS|\\RARUDU.EXE", "C:\\BBS\\a|\\RARUDU.EXE", "|C:\\RARUDU.EXE",
+                  "C:\\BBS\\b|\\RARUDU.EXE"}},
+        {"d:sub;e:rel;Q:x", {"C:\\BBS|\\RARUDU.EXE", "D:\\WORK\\Sub|\\SUB\\RARUDU.EXE",
+                             "E:\\|REL\\RARUDU.EXE"}},
+        {"C:\\DOS\\", {"C:\\BBS|\\RARUDU.EXE", "|C:\\DOS\\RARUDU.EXE"}},
+        // Host entries keep their spelling; one with a backslash is DOS text.
+        {"/opt/Tools;/opt/Tools/;opt/x\\Y;../Up", {"C:\\BBS|\\RARUDU.EXE",
+          "C:/opt/Tools|\\RARUDU.EXE", "C:/opt/Tools/|RARUDU.EXE",
+          "C:\\BBS|\\OPT/X\\Y\\RARUDU.EXE", "C:\\BBS\\../Up|\\RARUDU.EXE"}},
     };
     for (const auto &c : cases) {
         Tried t;
@@ -126,7 +131,7 @@ TEST(Search, PlacesInOrder)
 TEST(Search, FirstMatchEndsIt)
 {
     Tried t;
-    t.hit = "C:\\UTIL\\RARUDU.EXE";
+    t.hit = "|C:\\UTIL\\RARUDU.EXE";
     EXPECT_EQ(PLACES("\\util;D:", "rarudu.exe", 2, CurDir, Try, &t), -1);
     EXPECT_EQ(t.names.size(), 2u);
 }
@@ -141,7 +146,7 @@ TEST(Search, RootAsCurrentDirectory)
 {
     Tried t;
     PLACES("x", "rarudu.exe", 2, RootDir, Try, &t);
-    EXPECT_EQ(t.names, (std::vector<std::string>{"C:\\RARUDU.EXE", "C:\\X\\RARUDU.EXE"}));
+    EXPECT_EQ(t.names, (std::vector<std::string>{"C:\\|RARUDU.EXE", "C:\\x|\\RARUDU.EXE"}));
 }
 
 // Sets the run options and area for one call.
@@ -152,7 +157,7 @@ void Area(const char *code, const char *dir, const char *num, const char *exp, s
     snprintf(DONUM, sizeof DONUM, "%s", num);
     snprintf(DOEXP, sizeof DOEXP, "%s", exp);
     TESTONLY = test;
-    CALLS = FAILED = 0;
+    CALLS = FAILED = KILLED = 0;
 }
 
 TEST(Call, TestRunShowsAllFourValuesAndRunsNothing)
@@ -202,6 +207,47 @@ TEST(Call, LiveRunPassesTailWordsAndEnvironment)
     EXPECT_EQ(fake::execs.at(1).argv, (std::vector<std::string>{"rarudu.exe"}));
 }
 
+// The call hands on which part of the name is in the host's spelling.
+TEST(Call, HostSpellingReachesTheBackend)
+{
+    fake::reset();
+    fake::curdir = "srv\\Bbs";
+    fake::pathlist = "/opt/Tools";
+    fake::existing = {"C:/opt/Tools\\RARUDU.EXE"};
+    Area("/D", "C:\\A\\", "1", "", 0);
+    testing::internal::CaptureStdout();
+    CALLAREA(1);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(fake::execs.size(), 1u);
+    EXPECT_EQ(fake::execs[0].fullname, "C:/opt/Tools\\RARUDU.EXE");
+    EXPECT_EQ(fake::execs[0].hostlen, 12u);
+}
+
+// A place that could not be searched does not end the search; when nothing is found, the
+// failure names the first such reason rather than absence.
+TEST(Call, UnsearchablePlaceIsNamedWhenNothingIsFound)
+{
+    fake::reset();
+    fake::curdir = "BBS";
+    fake::pathlist = "/shut;/bin";
+    fake::unsearchable = {{"C:/shut\\RARUDU.EXE", "cannot look up /shut/RARUDU.EXE: Permission denied"}};
+    Area("/D", "C:\\A\\", "1", "", 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    CALLAREA(1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "msgsweep: area 1: searching for rarudu.exe: cannot look up /shut/RARUDU.EXE: "
+              "Permission denied\n");
+    fake::existing = {"C:/bin\\RARUDU.EXE"};
+    testing::internal::CaptureStdout();
+    CALLAREA(2);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(fake::execs.size(), 1u);
+    EXPECT_EQ(fake::execs[0].fullname, "C:/bin\\RARUDU.EXE");
+    EXPECT_EQ(FAILED, 1);
+}
+
 TEST(Call, FailuresPrintOnlyTheNewlineAndAreCounted)
 {
     fake::reset();
@@ -234,6 +280,38 @@ TEST(Call, FailuresPrintOnlyTheNewlineAndAreCounted)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("area 5: cannot run"), std::string::npos);
     EXPECT_EQ(CALLS, 3);
     EXPECT_EQ(FAILED, 3);
+}
+
+// A processor ended by a signal did not process its area, unless the operator's Ctrl-C or
+// Ctrl-\ ended it; an exit code, whatever it is, is not looked at.
+TEST(Call, ProcessorEndedBySignalIsReportedAndCounted)
+{
+    const struct {
+        int signal;
+        bool core;
+        const char *err;
+    } cases[] = {
+        {0, false, ""},
+        {2, false, ""},
+        {3, true, ""},
+        {11, false, "msgsweep: area 7: rarudu.exe ended by signal 11 (Fake signal)\n"},
+        {6, true, "msgsweep: area 7: rarudu.exe ended by signal 6 (Fake signal), core dumped\n"},
+    };
+    for (const auto &c : cases) {
+        fake::reset();
+        fake::curdir = "BBS";
+        fake::existing = {"C:\\BBS\\RARUDU.EXE"};
+        fake::exec_signal = c.signal;
+        fake::exec_core = c.core;
+        Area("/D", "C:\\A\\", "1", "", 0);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        CALLAREA(7);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.signal;
+        EXPECT_EQ(KILLED, *c.err ? 1 : 0) << c.signal;
+        EXPECT_EQ(FAILED, 0);
+    }
 }
 
 }  // namespace

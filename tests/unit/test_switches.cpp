@@ -192,30 +192,39 @@ TEST(Options, OverlongSwitchValueRefusedWithMessage)
               "Switch /E value is too long (more than 4095 characters)\n");
 }
 
+// LISTNAME is the name opened: as written, its first BASEHOST bytes (a VORIZA in host
+// form) in the host's spelling.
 struct PathCase {
     const char *voriza;  // nullptr: unset
     std::vector<std::string> args;
     const char *duzove;
+    const char *listname;
+    size_t basehost;
 };
 
 TEST(ListPath, BaseDirectoryAndListFileName)
 {
     const PathCase cases[] = {
-        {nullptr, {}, "\\DUZOVE.BBS"},
-        {"", {}, "\\DUZOVE.BBS"},
-        {"C:", {}, "C:\\DUZOVE.BBS"},
-        {"c:\\board", {"/AMY.BBS"}, "C:\\BOARD\\MY.BBS"},
-        {"C:\\BOARD\\", {}, "C:\\BOARD\\DUZOVE.BBS"},
-        {"/srv/bbs/", {}, "/SRV/BBS/\\DUZOVE.BBS"},
-        {"C:\\BOARD", {"/A"}, "C:\\BOARD\\"},
-        {"C:\\BOARD", {"/AD:\\list.bbs"}, "C:\\BOARD\\D:\\LIST.BBS"},
-        {"/srv/\xE4x", {}, "/SRV/\xE4X\\DUZOVE.BBS"},
+        {nullptr, {}, "\\DUZOVE.BBS", "\\DUZOVE.BBS", 0},
+        {"", {}, "\\DUZOVE.BBS", "\\DUZOVE.BBS", 0},
+        {"C:", {}, "C:\\DUZOVE.BBS", "C:\\DUZOVE.BBS", 0},
+        {"c:\\board", {"/AMY.BBS"}, "C:\\BOARD\\MY.BBS", "c:\\board\\MY.BBS", 0},
+        {"C:\\BOARD\\", {}, "C:\\BOARD\\DUZOVE.BBS", "C:\\BOARD\\DUZOVE.BBS", 0},
+        {"/srv/bbs/", {}, "/SRV/BBS/\\DUZOVE.BBS", "/srv/bbs/\\DUZOVE.BBS", 9},
+        {"/srv/Bbs", {"/alists/my.bbs"}, "/SRV/BBS\\LISTS/MY.BBS", "/srv/Bbs\\lists/my.bbs", 8},
+        {"board", {}, "BOARD\\DUZOVE.BBS", "board\\DUZOVE.BBS", 5},
+        {"/srv\\bbs", {}, "/SRV\\BBS\\DUZOVE.BBS", "/srv\\bbs\\DUZOVE.BBS", 0},
+        {"C:\\BOARD", {"/A"}, "C:\\BOARD\\", "C:\\BOARD\\", 0},
+        {"C:\\BOARD", {"/AD:\\list.bbs"}, "C:\\BOARD\\D:\\LIST.BBS", "C:\\BOARD\\D:\\list.bbs", 0},
+        {"/srv/\xE4x", {}, "/SRV/\xE4X\\DUZOVE.BBS", "/srv/\xE4x\\DUZOVE.BBS", 7},
     };
     for (const auto &c : cases) {
         Args a(c.args);
         ASSERT_TRUE(BASEDIR(c.voriza));
         ASSERT_TRUE(LISTPATH());
         EXPECT_STREQ(DUZOVE, c.duzove);
+        EXPECT_STREQ(LISTNAME, c.listname);
+        EXPECT_EQ(BASEHOST, c.basehost) << (c.voriza ? c.voriza : "(unset)");
     }
 }
 

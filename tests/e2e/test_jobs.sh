@@ -1,0 +1,161 @@
+# Job control at an interactive shell on a real terminal (a tmux pane): Ctrl-Z and fg
+# during a call and at the prompt, SIGSTOP, and a sweep started in the background.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/tmux.sh"
+board '1 C:\A First' '2 C:\B Second' '3 C:\C Third'
+mkdir -p "$T/bin"
+cp "$RARUDU" "$T/bin/rarudu.exe"
+
+# shell SHELL...: a new pane running an interactive shell with job control.
+shell() {
+    new_pane "env -i TERM=dumb PS1='$ ' PATH=/usr/bin:/bin $*"
+    wait_for '$ '
+}
+say() { tm send-keys -t sweep -l "$1"; tm send-keys -t sweep Enter; }
+
+# The command line of a live sweep, each area processed for $1 seconds.
+cat >"$T/sweep.sh" <<RUN
+cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=\$1 RARUDU_QUIET=1 \\
+    "$MSGSWEEP" /D1
+RUN
+# The same inside a script that records the sweep's status.
+cat >"$T/script.sh" <<RUN
+bash "$T/sweep.sh" "\$1"
+echo "status=\$?" >"$T/status"
+RUN
+
+# state NAME: the process states (ps STAT, first letter) of the processes called NAME on
+# the pane's terminal.
+state() {
+    ps -o stat=,comm= -t "$TTY" | awk -v n="$1" '$2 == n { printf "%s", substr($1, 1, 1) }'
+}
+# mode: the pane terminal's echo, canonical and signal-key flags, read from outside.
+mode() { stty -a -F "$TTY" | tr ' ' '\n' | grep -xE -- '-?(echo|icanon|isig)' | tr '\n' ' '; }
+
+# wait_state NAME STATE: until every process called NAME is in that state.
+wait_state() {
+    for _ in $(seq 100); do [ "$(state "$1")" = "$2" ] && return 0; sleep 0.05; done
+    fail "$1 not in state $2: '$(state "$1")'"
+    return 1
+}
+
+# done_sweep: waits until no sweep runs on the pane's terminal.
+done_sweep() {
+    for _ in $(seq 200); do [ -z "$(state msgsweep)" ] && return 0; sleep 0.05; done
+    fail "the sweep did not end"
+    return 1
+}
+
+# Ctrl-Z during a call, typed at the shell: the sweep and its processor stop (and do not
+# spin); fg lets both go on, and the sweep ends normally.
+shell bash --norc --noprofile -i
+before=$(mode)
+say "bash $T/sweep.sh 1"
+wait_state rarudu.exe S
+tm send-keys -t sweep C-z
+wait_for "Stopped"
+wait_state msgsweep T
+wait_state rarudu.exe T
+say fg
+wait_state msgsweep S
+done_sweep
+say 'echo status=$?'
+wait_for "status=0"
+CHECKS=$((CHECKS + 1))
+[ "$(mode)" = "$before" ] || fail "terminal mode after Ctrl-Z and fg: $(mode), before $before"
+
+# The same with the sweep inside a script: the whole job stops and goes on.
+shell bash --norc --noprofile -i
+say "bash $T/script.sh 1"
+wait_state rarudu.exe S
+tm send-keys -t sweep C-z
+wait_state msgsweep T
+wait_state rarudu.exe T
+say fg
+done_sweep
+CHECKS=$((CHECKS + 1))
+grep -qx "status=0" "$T/status" 2>/dev/null ||
+    fail "script with Ctrl-Z: $(cat "$T/status" 2>&1)"
+
+# SIGSTOP while the prompt waits, then fg: the shell has put its own mode back meanwhile,
+# and the sweep takes the keyboard again, so a single n (no Enter) answers.
+shell bash --norc --noprofile -i
+say "bash $T/sweep.sh 1"
+wait_state rarudu.exe S
+tm send-keys -t sweep x
+wait_for "Do you wish to QUIT now [y/n]?"
+pid=$(ps -o pid=,comm= -t "$TTY" | awk '$2 == "msgsweep" { print $1 }')
+kill -STOP "$pid"
+wait_for "Stopped"
+say fg
+wait_state msgsweep S
+tm send-keys -t sweep n
+wait_for "    2:  Second"
+CHECKS=$((CHECKS + 1))
+pane | grep -qx "N" || fail "n after fg not taken as the answer"
+# Ctrl-Z typed at the prompt is only a key.
+tm send-keys -t sweep x
+for _ in $(seq 100); do [ "$(pane | grep -cF 'QUIT now')" = 2 ] && break; sleep 0.05; done
+tm send-keys -t sweep C-z
+sleep 0.3
+CHECKS=$((CHECKS + 1))
+[ "$(state msgsweep)" = S ] || fail "Ctrl-Z at the prompt stopped the sweep"
+tm send-keys -t sweep y
+wait_for "Do you wish to QUIT now [y/n]? Y"
+done_sweep
+say 'echo status=$?'
+wait_for "status=0"
+
+# A sweep started in the background leaves the terminal alone (no "Stopped (tty output)")
+# and runs to its end.
+shell bash --norc --noprofile -i
+before=$(mode)
+say "bash $T/sweep.sh 0.2 >$T/log 2>&1 &"
+done_sweep
+say 'wait; echo bg=$?'
+wait_for "bg=0"
+CHECKS=$((CHECKS + 1))
+pane | grep -qF "Stopped" && fail "background sweep stopped"
+[ "$(mode)" = "$before" ] || fail "background sweep changed the terminal mode"
+expect_grep "background sweep" "$T/log" "    3:  Third"
+
+# Brought to the foreground, it takes the keyboard: one y ends it after the area.
+shell bash --norc --noprofile -i
+say "bash $T/sweep.sh 1 &"
+wait_state rarudu.exe S
+say fg
+sleep 0.3
+tm send-keys -t sweep y
+wait_for "Do you wish to QUIT now [y/n]? Y"
+done_sweep
+CHECKS=$((CHECKS + 1))
+pane | grep -qF "    3:  Third" && fail "y after fg did not end the sweep"
+
+# Under a shell that leaves the terminal's mode as the stopped job left it: a SIGTSTP at
+# the prompt puts the terminal back before the sweep stops, fg takes the prompt's mode
+# again.
+shell dash -i
+own=$(mode)
+say "bash $T/sweep.sh 1"
+wait_state rarudu.exe S
+tm send-keys -t sweep x
+wait_for "Do you wish to QUIT now [y/n]?"
+asking=$(mode)
+pid=$(ps -o pid=,comm= -t "$TTY" | awk '$2 == "msgsweep" { print $1 }')
+kill -TSTP "$pid"
+wait_state msgsweep T
+CHECKS=$((CHECKS + 1))
+[ "$(mode)" = "$own" ] || fail "mode while stopped: $(mode), the terminal's own $own"
+say fg
+wait_state msgsweep S
+for _ in $(seq 100); do [ "$(mode)" = "$asking" ] && break; sleep 0.05; done
+CHECKS=$((CHECKS + 1))
+[ "$(mode)" = "$asking" ] || fail "mode after fg: $(mode), at the prompt $asking"
+tm send-keys -t sweep n
+wait_for "    2:  Second"
+CHECKS=$((CHECKS + 1))
+pane | grep -qx "N" || fail "n after fg not taken as the answer"
+done_sweep
+
+tm kill-server
+finish

@@ -1,0 +1,49 @@
+# Two live sweeps of one board: the second ends at once with status 4; test runs and
+# other boards are not held back, and the lock goes with the run that held it.
+. "$(dirname "$0")/lib.sh"
+
+REC=$T/record
+mkdir -p "$T/bin"
+cp "$RARUDU" "$T/bin/rarudu.exe"
+board '1 C:\MAIL\A a' '2 C:\MAIL\B b'
+# The processor shows the descriptors it was given: the lock must not be among them.
+cat >"$T/bin/fds.sh" <<'SH'
+#!/bin/sh
+for f in /proc/$$/fd/*; do readlink "$f"; done >>"$FDS"
+SH
+chmod +x "$T/bin/fds.sh"
+
+# A first live run, held in its first call.
+rm -f "$REC"
+(cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" RARUDU_SLEEP=3 \
+    ${SANENV[@]+"${SANENV[@]}"} "$MSGSWEEP" /D1 </dev/null >"$T/first.out" 2>"$T/first.err") &
+first=$!
+for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
+
+sweep VORIZA="$BOARD" PATH="$T/bin" -- /D1
+expect_rc "second live run" 4
+echo 'msgsweep: another live sweep of this board is running (it holds the lock on the base directory); not started' |
+    expect_err "second live run"
+grep -q '^ *[0-9]*:  ' "$T/out" && fail "second live run: listed areas"
+# The same board named in DOS form is the same board.
+sweep VORIZA="C:$(printf '%s' "$BOARD" | tr / '\\')" PATH="$T/bin" -- /D1
+expect_rc "second live run, DOS form" 4
+# A test run takes no lock.
+sweep VORIZA="$BOARD" -- /D1 /N
+expect_rc "test run beside it" 0
+expect_grep "test run beside it" "$T/out" "    2:  b"
+
+wait "$first"
+RC=$?
+expect_rc "first live run" 0
+[ "$(grep -c '^call$' "$REC")" = 2 ] || fail "first live run: both areas called once"
+
+# Once it has ended, the next live run goes ahead (no lock is left behind), and the area
+# processor does not hold the lock's descriptor.
+cp "$T/bin/fds.sh" "$T/bin/rarudu.exe"
+sweep VORIZA="$BOARD" PATH="$T/bin:/usr/bin:/bin" FDS="$T/fds" -- /D1
+expect_rc "after the first" 0
+CHECKS=$((CHECKS + 1))
+grep -qx "$BOARD" "$T/fds" && fail "the area processor inherited the lock: $(cat "$T/fds")"
+
+finish

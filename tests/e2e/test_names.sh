@@ -1,0 +1,91 @@
+# Names that came from the host are looked for in the host's spelling before any twin in
+# another letter case; a place that cannot be searched is named when nothing is found.
+. "$(dirname "$0")/lib.sh"
+
+REC=$T/record
+# stand DIR: a stand-in rarudu.exe in DIR.
+stand() { mkdir -p "$1" && cp "$RARUDU" "$1/rarudu.exe"; }
+ran() { grep '^exe=' "$REC" | sort -u; }
+board '1 C:\MAIL\A a'
+
+# An upper-case twin of the working directory holding rarudu.exe is on no search path.
+stand "$T/WORK"
+sweep VORIZA="$BOARD" PATH=/nonexistent -- /D1
+expect_rc "twin of the working directory" 2
+expect_grep "twin of the working directory" "$T/err" "rarudu.exe not found"
+rm -r "$T/WORK"
+
+# A twin of a PATH entry: the entry's own directory is used.
+stand "$T/opt/tools"
+stand "$T/opt/TOOLS"
+rm -f "$REC"
+sweep VORIZA="$BOARD" PATH="$T/opt/tools" RARUDU_RECORD="$REC" -- /D1
+expect_rc "twin of a PATH entry" 0
+echo "exe=$T/opt/tools/rarudu.exe" | diff -u - <(ran) || fail "twin of a PATH entry: ran $(ran)"
+rm "$T/opt/tools/rarudu.exe"
+sweep VORIZA="$BOARD" PATH="$T/opt/tools" -- /D1
+expect_rc "twin of a PATH entry, entry empty" 2
+# An entry in DOS form keeps the case-blind rule: upper case first.
+rm -f "$REC"
+dosentry="C:$(printf '%s' "$T/opt/tools" | tr / '\\')"
+sweep VORIZA="$BOARD" PATH="$dosentry" RARUDU_RECORD="$REC" -- /D1
+expect_rc "PATH entry in DOS form" 0
+echo "exe=$T/opt/TOOLS/rarudu.exe" | diff -u - <(ran) || fail "PATH entry in DOS form: ran $(ran)"
+
+# VORIZA in host form reads its own directory, not a sibling twin, and the listing shows
+# the name in upper case all the same.
+mkdir -p "$T/BOARD"
+printf '1 C:\\EVIL twin\n' >"$T/BOARD/DUZOVE.BBS"
+sweep VORIZA="$BOARD" -- /N
+expect_grep "twin of VORIZA" "$T/out" "Using: $UBOARD\\DUZOVE.BBS"
+expect_grep "twin of VORIZA" "$T/out" "    1:  a"
+grep -q twin "$T/out" && fail "twin of VORIZA: the twin's list was read"
+# Both spellings exist and only the lower-case one holds the list: it is found; an
+# upper-case VORIZA still finds a directory that exists only in lower case.
+rm "$T/BOARD/DUZOVE.BBS"
+sweep VORIZA="$BOARD" -- /N
+expect_rc "both spellings exist" 0
+expect_grep "both spellings exist" "$T/out" "    1:  a"
+rmdir "$T/BOARD"
+sweep VORIZA="$UBOARD" -- /N
+expect_rc "VORIZA in upper case" 0
+expect_grep "VORIZA in upper case" "$T/out" "    1:  a"
+
+# A place that cannot be searched does not end the search; when nothing is found, the
+# reason stands in the failure line. Root may search anything, so this runs as nobody.
+as=()
+[ "$(id -u)" = 0 ] && as=("$(command -v setpriv)" --reuid=nobody --regid=nogroup --clear-groups)
+chmod 755 "$T" "$BOARD" "$WORK"
+chmod 644 "$BOARD/DUZOVE.BBS"
+cp "$MSGSWEEP" "$T/msgsweep"
+mkdir -p "$T/shut" "$T/open"
+chmod 000 "$T/shut"
+run_as() {  # PATH-value: sets RC, $T/out and $T/err
+    (cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$1" ${SANENV[@]+"${SANENV[@]}"} \
+        ${as[@]+"${as[@]}"} "$T/msgsweep" /D1 </dev/null >"$T/out" 2>"$T/err")
+    RC=$?
+}
+run_as "$T/shut:$T/open"
+expect_rc "permission denied" 2
+expect_grep "permission denied" "$T/err" "msgsweep: area 1: searching for rarudu.exe: cannot look up $T/shut/RARUDU.EXE: Permission denied"
+stand "$T/open"
+chmod 755 "$T/open/rarudu.exe"
+run_as "$T/shut:$T/open"
+expect_rc "permission denied, found later" 0
+
+# Out of descriptors: the working directory cannot be read to find Rarudu.Exe.
+rm "$T/open/rarudu.exe"
+cp "$RARUDU" "$WORK/Rarudu.Exe"
+(
+    cd "$WORK" && exec </dev/null >"$T/out" 2>"$T/err"
+    for fd in /proc/$BASHPID/fd/*; do
+        fd=${fd##*/}
+        [ "$fd" -gt 2 ] && eval "exec $fd>&-"
+    done
+    ulimit -n 4 && exec env -i VORIZA="$BOARD" PATH="$T/open" ${SANENV[@]+"${SANENV[@]}"} "$MSGSWEEP" /D1
+)
+RC=$?
+expect_rc "no descriptor left" 2
+expect_grep "no descriptor left" "$T/err" "msgsweep: area 1: searching for rarudu.exe: cannot read the directory $WORK: Too many open files"
+
+finish
