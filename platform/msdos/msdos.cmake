@@ -33,17 +33,22 @@ target_include_directories(msgsweep PRIVATE ${PROJECT_SOURCE_DIR}/sweep
   ${PROJECT_SOURCE_DIR}/toolkit)
 target_compile_definitions(msgsweep PRIVATE MSGSWEEP_VERSION="${PROJECT_VERSION}")
 
-# The tests: DOSBox runs the program over boards of DOS text files, with an area processor
-# of the tests' own that records how it was called.
+# The tests: DOSBox runs the program over boards of DOS text files, with the example DOS
+# recorder (nasm) as the area processor.
 if(MSGSWEEP_TESTS)
   enable_testing()
-  msdos_program(dosrec RARUDU.EXE ${PROJECT_SOURCE_DIR}/tests/msdos/recorder.cpp)
+  find_program(MSDOS_NASM nasm REQUIRED)
+  set(dosrec ${CMAKE_CURRENT_BINARY_DIR}/DOSREC.COM)
+  add_custom_command(OUTPUT ${dosrec}
+    COMMAND ${MSDOS_NASM} -f bin -o ${dosrec} ${PROJECT_SOURCE_DIR}/examples/dosrec/dosrec.asm
+    DEPENDS ${PROJECT_SOURCE_DIR}/examples/dosrec/dosrec.asm VERBATIM)
+  add_custom_target(dosrec ALL DEPENDS ${dosrec})
   file(GLOB DOSBOX_SCRIPTS ${PROJECT_SOURCE_DIR}/tests/msdos/test_*.sh)
   foreach(script ${DOSBOX_SCRIPTS})
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME msdos.${name} COMMAND bash ${script})
     set_tests_properties(msdos.${name} PROPERTIES TIMEOUT 120 ENVIRONMENT
-      "MSGSWEEPCOM=${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM;DOSREC=${CMAKE_CURRENT_BINARY_DIR}/RARUDU.EXE;VERSION=${PROJECT_VERSION};BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}")
+      "MSGSWEEPCOM=${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM;DOSREC=${dosrec};VERSION=${PROJECT_VERSION};BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}")
   endforeach()
 endif()
 

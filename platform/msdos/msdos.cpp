@@ -130,13 +130,14 @@ static uint32_t clock_stamp()
     return stamp((uint16_t)((y - 1980) << 9 | mo << 5 | d), (uint16_t)(h << 11 | mi << 5 | s / 2));
 }
 
-// Looks the file's entry up; false when it cannot be found (the sign then says "look").
-static bool take_entry(read_log *r, found_entry *e)
+// Looks the file's entry up into *e, with *settled telling whether the clock had passed
+// its time (read before it); false when it cannot be found (the sign then says "look").
+static bool look_up_entry(const read_log *r, found_entry *e, bool *settled)
 {
     uint32_t now = clock_stamp();
     if (find_first(r->name, 0x27, e) != 0) return false;
     // One two-second step of slack: the clock and the entry may round differently.
-    r->settled = now > stamp(e->date, e->time) + 1;
+    *settled = now > stamp(e->date, e->time) + 1;
     return true;
 }
 
@@ -298,7 +299,7 @@ bool open_file(const char *dosname, size_t, int *handle)
         memcpy(r->name, dosname, n < sizeof r->name ? n + 1 : 0);
     }
     r->hash = fnv_basis;
-    take_entry(r, &r->entry);
+    if (!look_up_entry(r, &r->entry, &r->settled)) r->settled = false;
     *handle = h;
     return true;
 }
@@ -329,13 +330,14 @@ bool file_changed(int h)
     read_log *log = log_of(h);
     if (!log || !log->count) return false;
     found_entry e;
-    bool found = take_entry(log, &e);
+    bool settled = false;
+    bool found = look_up_entry(log, &e, &settled);
     if (found && log->settled && same_entry(e, log->entry)) return false;
     if (found && e.size < log->count) return true;
     uint32_t v;
     if (!hash_again(h, log->count, &v) || v != log->hash) return true;
-    if (found) log->entry = e;
-    else log->settled = false;
+    log->entry = e;
+    log->settled = found && settled;
     return false;
 }
 
