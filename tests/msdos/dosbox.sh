@@ -9,6 +9,7 @@ T=$(mktemp -d)
 C=$T/c
 mkdir -p "$C"
 cp "$MSGSWEEPCOM" "$C/MSGSWEEP.COM"
+HEADLESS=$(dirname "${BASH_SOURCE[0]}")/../../dosbox/headless.conf  # shared with the runner
 FAILS=0
 CHECKS=0
 COMMANDS=()
@@ -42,11 +43,8 @@ put() {
 start() {
     printf '%s\r\n' "${COMMANDS[@]}" 'exit' >"$C/RUN.BAT"
     {
-        printf '%s\n' '[sdl]' 'output=surface' '[cpu]' 'core=dynamic' 'cycles=fixed 300000'
-        printf '%s\n' '[mixer]' 'nosound=true' '[sblaster]' 'sbtype=none' '[gus]' 'gus=false'
-        printf '%s\n' '[speaker]' 'pcspeaker=false' 'tandy=off' 'disney=false'
-        printf '%s\n' '[midi]' 'mpu401=none' 'mididevice=none' '[serial]'
-        printf 'serial%d=disabled\n' 1 2 3 4
+        cat "$HEADLESS"
+        printf '%s\n' '[cpu]' 'core=dynamic' 'cycles=fixed 300000'
         printf '%s\n' '[autoexec]' "mount c \"$C\"" 'c:' 'config -securemode' 'C:\RUN.BAT'
     } >"$T/dosbox.conf"
     HOME=$T SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 \
