@@ -9,6 +9,8 @@
 ;   fcb1=DNNNNNNNNEEE the first file control block at PSP:5Ch: its drive as a letter
 ;                     (a blank for the default drive), its 8-letter name and extension
 ;   fcb2=DNNNNNNNNEEE the second one, at PSP:6Ch
+;   std=012           which of the handles 0, 1 and 2 were open at its start (a - for one
+;                     that was closed)
 ;   cwd=C:\DIR        the current drive and directory
 ;   env=NAME=VALUE    one line for each environment string, in order
 ;   count=N           the word after the strings (1: one name follows)
@@ -32,6 +34,20 @@ start:
         mov di, tail
         mov cx, 128
         rep movsb
+        ; The standard handles, before any file of its own can take one of them.
+        mov di, stdtext
+        mov bx, 0
+.std:   mov ax, 4400h
+        int 21h
+        mov al, '-'
+        jc .shut
+        mov al, bl
+        add al, '0'
+.shut:  mov [di], al
+        inc di
+        inc bx
+        cmp bx, 3
+        jb .std
 
         ; The log's name: this program's full name, from the end of its environment, with
         ; DOSREC.LOG in place of its last component.
@@ -98,6 +114,12 @@ start:
         call putz
         mov si, 6Ch
         call putfcb
+        mov dx, s_std
+        call putz
+        mov dx, stdtext
+        mov cx, 3
+        call put
+        call crlf
         mov dx, s_cwd
         call putz
         mov ah, 19h
@@ -409,6 +431,7 @@ s_end    db 13, 10, 'end=', 0
 s_fcb1   db 'fcb1=', 0
 s_fcb2   db 'fcb2=', 0
 s_count  db 'count=', 0
+s_std    db 'std=', 0
 s_name   db 'name=', 0
 s_cwd    db 'cwd=', 0
 s_env    db 'env=', 0
@@ -427,6 +450,7 @@ endp     resw 1
 tail     resb 128
 logname  resb 128
 fcbtext  resb 12
+stdtext  resb 3
 copyfrom resb 128
 copyto   resb 128
 copyin   resw 1

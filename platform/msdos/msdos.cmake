@@ -42,13 +42,17 @@ if(MSGSWEEP_TESTS)
   add_custom_command(OUTPUT ${dosrec}
     COMMAND ${MSDOS_NASM} -f bin -o ${dosrec} ${PROJECT_SOURCE_DIR}/examples/dosrec/dosrec.asm
     DEPENDS ${PROJECT_SOURCE_DIR}/examples/dosrec/dosrec.asm VERBATIM)
-  add_custom_target(dosrec ALL DEPENDS ${dosrec})
+  set(closestd ${CMAKE_CURRENT_BINARY_DIR}/CLOSESTD.COM)
+  add_custom_command(OUTPUT ${closestd}
+    COMMAND ${MSDOS_NASM} -f bin -o ${closestd} ${PROJECT_SOURCE_DIR}/tests/msdos/closestd.asm
+    DEPENDS ${PROJECT_SOURCE_DIR}/tests/msdos/closestd.asm VERBATIM)
+  add_custom_target(dos_test_programs ALL DEPENDS ${dosrec} ${closestd})
   file(GLOB DOSBOX_SCRIPTS ${PROJECT_SOURCE_DIR}/tests/msdos/test_*.sh)
   foreach(script ${DOSBOX_SCRIPTS})
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME msdos.${name} COMMAND bash ${script})
     set_tests_properties(msdos.${name} PROPERTIES TIMEOUT 120 ENVIRONMENT
-      "MSGSWEEPCOM=${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM;DOSREC=${dosrec};VERSION=${PROJECT_VERSION};BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}")
+      "MSGSWEEPCOM=${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM;DOSREC=${dosrec};CLOSESTD=${closestd};VERSION=${PROJECT_VERSION};BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}")
   endforeach()
 endif()
 

@@ -37,7 +37,7 @@ DOSENV=(MSGSWEEP_DRIVES="C=$C" MSGSWEEP_DOS_PROGRAM="$C/BIN/DOSREC.COM")
 record() {
     local tail=$1 cwd=$2 code=$3 e blank='            '
     shift 3
-    printf 'call\r\nlen=%d\r\ntail=%s\r\nend=13\r\nfcb1=%s\r\nfcb2=%s\r\ncwd=%s\r\n' \
+    printf 'call\r\nlen=%d\r\ntail=%s\r\nend=13\r\nfcb1=%s\r\nfcb2=%s\r\nstd=012\r\ncwd=%s\r\n' \
         "${#tail}" "$tail" "${FCB1:-$blank}" "${FCB2:-$blank}" "$cwd"
     for e in "$@" 'PATH=Z:\' 'COMSPEC=Z:\COMMAND.COM'; do printf 'env=%s\r\n' "$e"; done
     printf 'count=1\r\nname=%s\r\n' "${RECNAME:-C:\BIN\DOSREC.COM}"

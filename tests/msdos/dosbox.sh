@@ -1,6 +1,6 @@
 # Helpers for the DOSBox tests: a private drive C:, DOS commands gathered into one DOSBox
 # start, and checks of the files the commands leave. The test script sets MSGSWEEPCOM,
-# DOSREC, VERSION and BUILD_DIR in the environment (CTest does); KEEP=1 keeps the
+# DOSREC, CLOSESTD, VERSION and BUILD_DIR in the environment (CTest does); KEEP=1 keeps the
 # temporary drive for a look afterwards.
 set -u
 shopt -s lastpipe
@@ -9,6 +9,7 @@ T=$(mktemp -d)
 C=$T/c
 mkdir -p "$C"
 cp "$MSGSWEEPCOM" "$C/MSGSWEEP.COM"
+cp "$CLOSESTD" "$C/CLOSESTD.COM"
 HEADLESS=$(dirname "${BASH_SOURCE[0]}")/../../dosbox/headless.conf  # shared with the runner
 FAILS=0
 CHECKS=0
@@ -23,11 +24,11 @@ dos() { COMMANDS+=("$@"); }
 # sweep NAME ARGS...: runs MSGSWEEP.COM with ARGS (redirections included) in the current
 # DOS directory; its standard output goes to C:\NAME.OUT, and C:\NAME.ST gets a line for
 # each status up to its exit status. (The shell opens a redirection even when the IF is
-# false, so each line is appended.)
+# false, so each line is appended.) PARENT, when set, is the command that runs it.
 sweep() {
     local name=$1
     shift
-    dos "C:\\MSGSWEEP.COM $* >C:\\$name.OUT"
+    dos "${PARENT:-}C:\\MSGSWEEP.COM $* >C:\\$name.OUT"
     for n in 0 1 2 3 4 5; do dos "IF ERRORLEVEL $n ECHO $n>>C:\\$name.ST"; done
 }
 

@@ -39,6 +39,10 @@ dos 'SET PATH=C:\TOOLS' 'CD \DIRCASE'
 sweep DIRCASE /D5 /AONE.BBS '<C:\NOKEYS.TXT'
 dos 'CD \BAD'
 sweep BADEXE /D5 /AONE.BBS '<C:\NOKEYS.TXT'
+# Started by a parent that closed standard output: the processor still finds one open
+# (NUL), where its first file would have taken the handle; nothing can be written (5).
+dos 'CD \BBS'
+PARENT='C:\CLOSESTD.COM 1 ' sweep NOOUT /D5 /AONE.BBS '<C:\NOKEYS.TXT'
 # The processor rewrites the list in place: no area read after that is called. Saving the
 # same text again is no change.
 dos 'CD \BBS' 'SET DOSREC_COPY=C:\BOARD\NEW.BBS C:\BOARD\CH.BBS'
@@ -78,13 +82,14 @@ len=28 tail= /D MAIL\LOCAL\ 100 /D30 /RX end=13 cwd=C:\BBS
 len=23 tail= /R C:\MAIL\GENERAL\ 10 end=13 cwd=C:\BBS
 len=0 tail= end=13 cwd=C:\BBS
 len=22 tail= /D C:\MAIL\GENERAL\ 5 end=13 cwd=C:\TOOLS
+len=22 tail= /D C:\MAIL\GENERAL\ 5 end=13 cwd=C:\BBS
 len=11 tail= /D C:\A\ 5 end=13 cwd=C:\BBS
 len=11 tail= /D C:\A\ 5 end=13 cwd=C:\BBS
 len=11 tail= /D C:\B\ 5 end=13 cwd=C:\BBS
 len=11 tail= /D C:\C\ 5 end=13 cwd=C:\BBS
 OUT
 tr -d '\r' <"$C/$LOG" | grep -E '^(count|name)=' | sort | uniq -c >"$T/names"
-printf '      9 count=1\n      9 name=C:\\TOOLS\\RARUDU.EXE\n' | expect_file "full names" ../names
+printf '     10 count=1\n     10 name=C:\\TOOLS\\RARUDU.EXE\n' | expect_file "full names" ../names
 
 # The environment strings reach it as the shell set them, in order.
 tr -d '\r' <"$C/SET.TXT" | sed 's/^/env=/' >"$T/set"
@@ -94,7 +99,12 @@ expect_file "environment" ../set <"$T/env"
 # The two file control blocks, parsed from the tail as DOS does it: a switch character
 # stops the parse, so a tail that begins with the mode leaves both blank.
 tr -d '\r' <"$C/$LOG" | grep -E '^fcb[12]=' | sort | uniq -c >"$T/fcbs"
-printf '      9 fcb1=            \n      9 fcb2=            \n' | expect_file "file control blocks" ../fcbs
+printf '     10 fcb1=            \n     10 fcb2=            \n' | expect_file "file control blocks" ../fcbs
+
+# Every call found its standard handles open.
+tr -d '\r' <"$C/$LOG" | grep -E '^std=' | sort | uniq -c >"$T/std"
+printf '     10 std=012\n' | expect_file "standard handles" ../std
+expect_status NOOUT 5
 
 {
     banner

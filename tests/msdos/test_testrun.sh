@@ -1,6 +1,7 @@
 # MSGSWEEP.COM's test runs in DOSBox: the example run byte for byte with DOS line ends,
 # the switch rows of the test-run line, keys from a redirected standard input, the DOS
-# text rules of the list file, and list files that cannot be opened. One DOSBox start.
+# text rules of the list file, list files that cannot be opened, and a closed standard
+# input. One DOSBox start.
 . "$(dirname "$0")/dosbox.sh"
 
 put BOARD/DUZOVE.BBS '10 C:\\MAIL\\GENERAL General discussion\r\n20 C:\\MAIL\\SALES Sales and wanted\r\n'
@@ -35,6 +36,9 @@ put BOARD/THREE.BBS '1 A\\ One\r\n2 B\\ Two\r\n3 C\\ Three\r\n'
 sweep KEYS /N /ATHREE.BBS '<C:\KEYXNY.TXT'
 # The NUL device on standard input, as a batch file run at night would give it: no key.
 sweep NULKEYS /N /ATHREE.BBS '<NUL'
+# Started by a parent that closed standard input: the list file must not take its handle
+# and be read as keys.
+PARENT='C:\CLOSESTD.COM 0 ' sweep NOSTDIN /N /ATHREE.BBS
 
 # DOS text: CR LF and LF alone, a carriage return inside a line, a line of exactly 79
 # characters (no newline of its own: its description runs to the 79th character), and
@@ -121,6 +125,8 @@ THIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED
 OUT
 } | crlf | expect_file "keys from NUL" NULKEYS.OUT
 expect_status NULKEYS 0
+expect_file "standard input closed" NOSTDIN.OUT <"$C/NULKEYS.OUT"
+expect_status NOSTDIN 0
 
 {
     top TEXT.BBS
