@@ -22,6 +22,7 @@
 ;   DOSREC_EXIT=n     end with exit code n (default 0)
 ;   DOSREC_WAIT=n     wait n seconds before ending
 ;   DOSREC_KEY=1      wait for a key before ending (with no keyboard, for ever)
+;   DOSREC_RESIDENT=1 end by staying resident (INT 21h function 31h), as a TSR does
 ;   DOSREC_COPY=A B   copy file A over file B (both full names) before ending, as an
 ;                     area processor that rewrites the board's files would
         cpu 8086
@@ -230,7 +231,16 @@ start:
         mov al, [code]
         call putnum
         call closelog
-        mov ah, 4Ch
+        mov si, v_resident
+        call getenv
+        jc .leave
+        mov dx, progend + 15            ; the whole program stays in memory
+        mov cl, 4
+        shr dx, cl
+        mov ah, 31h
+        mov al, [code]
+        int 21h
+.leave: mov ah, 4Ch
         mov al, [code]
         int 21h
 
@@ -424,6 +434,7 @@ v_exit   db 'DOSREC_EXIT=', 0
 v_wait   db 'DOSREC_WAIT=', 0
 v_key    db 'DOSREC_KEY=', 0
 v_copy   db 'DOSREC_COPY=', 0
+v_resident db 'DOSREC_RESIDENT=', 0
 s_call   db 'call', 13, 10, 0
 s_len    db 'len=', 0
 s_tail   db 'tail=', 0
@@ -456,3 +467,4 @@ copyto   resb 128
 copyin   resw 1
 copyout  resw 1
 copybuf  resb 128
+progend:

@@ -49,6 +49,9 @@ dos 'CD \BBS' 'SET DOSREC_COPY=C:\BOARD\NEW.BBS C:\BOARD\CH.BBS'
 sweep CHANGED /D5 /ACH.BBS '<C:\NOKEYS.TXT'
 dos 'SET DOSREC_COPY=C:\BOARD\SAME.BBS C:\BOARD\KEPT.BBS'
 sweep KEPT /D5 /AKEPT.BBS '<C:\NOKEYS.TXT'
+# A processor that stays resident has done its area. (It stays for the rest of the start.)
+dos 'SET DOSREC_COPY=' 'SET DOSREC_RESIDENT=1'
+sweep RESIDENT /D5 /AONE.BBS '<C:\NOKEYS.TXT'
 start
 
 # The processor's output stands between the listing line and the sweep's newline; its
@@ -87,9 +90,10 @@ len=11 tail= /D C:\A\ 5 end=13 cwd=C:\BBS
 len=11 tail= /D C:\A\ 5 end=13 cwd=C:\BBS
 len=11 tail= /D C:\B\ 5 end=13 cwd=C:\BBS
 len=11 tail= /D C:\C\ 5 end=13 cwd=C:\BBS
+len=22 tail= /D C:\MAIL\GENERAL\ 5 end=13 cwd=C:\BBS
 OUT
 tr -d '\r' <"$C/$LOG" | grep -E '^(count|name)=' | sort | uniq -c >"$T/names"
-printf '     10 count=1\n     10 name=C:\\TOOLS\\RARUDU.EXE\n' | expect_file "full names" ../names
+printf '     11 count=1\n     11 name=C:\\TOOLS\\RARUDU.EXE\n' | expect_file "full names" ../names
 
 # The environment strings reach it as the shell set them, in order.
 tr -d '\r' <"$C/SET.TXT" | sed 's/^/env=/' >"$T/set"
@@ -99,11 +103,11 @@ expect_file "environment" ../set <"$T/env"
 # The two file control blocks, parsed from the tail as DOS does it: a switch character
 # stops the parse, so a tail that begins with the mode leaves both blank.
 tr -d '\r' <"$C/$LOG" | grep -E '^fcb[12]=' | sort | uniq -c >"$T/fcbs"
-printf '     10 fcb1=            \n     10 fcb2=            \n' | expect_file "file control blocks" ../fcbs
+printf '     11 fcb1=            \n     11 fcb2=            \n' | expect_file "file control blocks" ../fcbs
 
 # Every call found its standard handles open.
 tr -d '\r' <"$C/$LOG" | grep -E '^std=' | sort | uniq -c >"$T/std"
-printf '     10 std=012\n' | expect_file "standard handles" ../std
+printf '     11 std=012\n' | expect_file "standard handles" ../std
 expect_status NOOUT 5
 
 {
@@ -136,4 +140,5 @@ OUT
 } | crlf | expect_file "list changed" CHANGED.OUT
 expect_status CHANGED 3
 expect_status KEPT 0
+expect_status RESIDENT 0
 finish
