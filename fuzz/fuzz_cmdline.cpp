@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *d, size_t n)
     line = line.substr(0, strlen(line.c_str()));
     std::vector<char> buf(size);
     std::vector<char *> words((size_t)max);
-    int k = SPLITCMD(line.c_str(), buf.data(), size, words.data(), max);
-    CHECK(k >= -1 && k <= max);
+    int k = 0;
+    if (!dos::split_command(line.c_str(), buf.data(), size, words.data(), max, &k)) return 0;
+    CHECK(k >= 0 && k <= max);
     for (int i = 0; i < k; i++) {
         char *w = words[(size_t)i];
         CHECK(w >= buf.data() && w < buf.data() + size);

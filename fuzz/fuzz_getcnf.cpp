@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *d, size_t n)
     fwrite(d + 4, 1, n - 4, f);
     std::vector<char> t(size);
     for (int round = 0; round < 2; round++) {  // a second lookup starts from the top again
-        int r = GETCNFN(f, key, t.data(), size);
+        int r = msgsweep::get_config(f, key, t.data(), size);
         CHECK(r >= 0);
         if (r > 0) {
             CHECK(size >= 4 && (size_t)r <= size - 4);

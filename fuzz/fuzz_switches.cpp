@@ -30,24 +30,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *d, size_t n)
     std::vector<char *> argv;
     for (auto &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    SETARGS((int)args.size(), argv.data());
+    msgsweep::set_args((int)args.size(), argv.data());
 
     for (int c : {(int)'D', (int)'r', (int)'B', (int)'e', (int)'X', (int)'N', (int)'A', (int)'?', 0xE4}) {
         std::vector<char> buf(size);
-        int r = PARSEN(c, buf.data(), size);
-        CHECK(r == -1 || r == 0 || r == PARSELONG);
+        int r = msgsweep::parse_switch(c, buf.data(), size);
+        CHECK(r == -1 || r == 0 || r == msgsweep::parse_too_long);
         size_t len = strnlen(buf.data(), size);
         CHECK(len < size);
         if (r != -1) CHECK(len == 0);
-        if (r == -1) CHECK(Reference(buf.data()) == NUMBER(buf.data()));
+        if (r == -1) CHECK(Reference(buf.data()) == number_value(buf.data()));
     }
 
-    DOCODE[0] = DONUM[0] = DOEXP[0] = 0;
-    TESTONLY = NUMBA = EXPDAYS = 0;
-    if (OPTIONS()) {
+    reset_run();
+    if (read_options()) {
         CHECK(!strcmp(DOCODE, "") || !strcmp(DOCODE, "/D") || !strcmp(DOCODE, "/R") ||
               !strcmp(DOCODE, "/B"));
-        char want[NUMSIZE];
+        char want[num_size];
         snprintf(want, sizeof want, "%d", NUMBA);
         CHECK(!strcmp(DONUM, want));
         CHECK(strlen(DOEXP) <= 12);

@@ -1,83 +1,100 @@
-// The operating-system services the sweep uses, in the DOS terms it was designed around.
-// Each host has one backend source that implements them; the sweep includes no OS header.
+// The operating-system services the sweep uses, in the DOS terms it was designed around:
+// names are DOS names, programs receive a DOS command tail and environment block. Each
+// host's backend (platform/<host>/) implements them and translates to its host.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// The host's own sizes: OSPATHSIZE (longest path, terminator included) and OSPATHLISTSIZE
-// (longest search list of OSPATHLIST), from the backend's folder.
+// The chosen backend's sizes: os::path_size, os::path_list_size, os::env_block_size.
 #include <oshost.h>
+
+namespace os {
 
 // ---- Environment -------------------------------------------------------------------------
 
 // The value of the variable with exactly this name, or nullptr when it is not set.
-const char *OSGETENV(const char *name);
+const char *get_env(const char *name);
 
-// The environment strings as the program received them, ended by nullptr.
-char *const *OSENVIRON();
+// The environment strings ("NAME=value") one at a time, in the order the program received
+// them: start with *pos = 0; each call returns the next string and advances *pos, and
+// returns nullptr after the last. (DOS walks its environment block in place; POSIX its
+// environ array.)
+const char *env_next(size_t *pos);
 
 // The search list for programs in DOS form: entries separated by semicolons, in the host's
-// order. Fills buf and returns -1; returns 0 (buf empty) when the host has none or it does
-// not fit.
-int OSPATHLIST(char *buf, size_t size);
+// order, into buf[size] (empty unless found).
+enum class path_list {
+    found,     // buf holds it
+    none,      // the host has no search list (or an empty one)
+    too_long,  // it is set but does not fit buf
+};
+path_list search_path(char *buf, size_t size);
 
 // ---- Clock -------------------------------------------------------------------------------
 
-struct OSDATE { int year, day, month; };
-struct OSTIME { int minute, hour, hundredths, seconds; };
+struct date { int year, day, month; };
+struct time_of_day { int minute, hour, hundredths, seconds; };
 
 // Seconds since 1 January 1970.
-int64_t OSNOW();
+int64_t now();
 
 // The local calendar date and time of day of a time stamp (honours the host's time zone).
-void OSLOCAL(int64_t now, OSDATE *d, OSTIME *t);
+void local_time(int64_t t, date *d, time_of_day *tod);
 
 // ---- Standard files ----------------------------------------------------------------------
 
 // Makes sure standard input, output and error are open, before anything else is opened: a
 // closed one is opened on the null device, so that no file opened later takes its place
 // (the area list read as keys, an area processor writing into a file it opened). Sets
-// *outclosed to -1 when standard output was closed (all that is written to it is lost),
-// else 0. Returns -1, or 0 when a closed one could not be opened.
-int OSSTDOPEN(int *outclosed);
+// *out_closed when standard output was closed (all that is written to it is lost). False
+// when a closed one could not be opened.
+bool std_open(bool *out_closed);
 
 // ---- Files -------------------------------------------------------------------------------
 
 // Names handed to the services below are DOS names whose first hostlen bytes came from the
 // host in its own spelling (the working directory, a host PATH entry, a base directory in
 // host form): those parts are looked for in that spelling first, and in any letter case
-// only when it does not exist. The rest is DOS text, matched without regard to case.
+// only when it does not exist. The rest is DOS text, matched without regard to case. A
+// host whose names are DOS names (DOS, Windows) may ignore hostlen.
 
-// Opens the regular file that a DOS name maps to, read-only and not inherited by children.
-// Returns a handle >= 0, or -1 when there is no such file, it is not a regular file, or it
-// cannot be read. Never blocks (a FIFO is refused, not waited on).
-int OSOPEN(const char *dosname, size_t hostlen);
+// Opens the regular file that a DOS name maps to, read-only and not inherited by children,
+// and sets *h to its handle. False when there is no such file, it is not a regular file, or
+// it cannot be read. Never blocks (a FIFO is refused, not waited on).
+bool open_file(const char *dosname, size_t hostlen, int *h);
 
-// Reads up to n bytes. Returns the count, 0 at the end of the file, -1 on a read error.
-long OSREAD(int h, char *buf, size_t n);
+// Reads up to n bytes into buf and sets *got to the count, 0 at the end of the file. False
+// on a read error.
+bool read_file(int h, char *buf, size_t n, size_t *got);
 
-// Has the file changed under the reader? -1 when the bytes read from h so far are no longer
-// what the file holds at their place (it was rewritten there, or became shorter); 0 when
-// they still are, also when it only grew at its end or the same text was saved again.
-// Cheap while the file shows no sign of a write.
-int OSCHANGED(int h);
+// Has the file changed under the reader? True when the bytes read from h so far are no
+// longer what the file holds at their place (it was rewritten there, or became shorter);
+// false when they still are, also when it only grew at its end or the same text was saved
+// again. Cheap while the file shows no sign of a write.
+bool file_changed(int h);
 
-void OSCLOSE(int h);
+void close_file(int h);
 
-// Does a DOS name map to an existing file or directory? -1 yes, 0 no. This is find-first
-// with the attribute mask 0x37: plain, read-only, hidden, system, archive or directory.
-// Also 0 when a directory on the way could not be searched (no permission, no descriptor
-// left, an I/O error): err then holds the reason, which is empty otherwise.
-int OSFINDFIRST(const char *dosname, size_t hostlen, char *err, size_t errsize);
+// Does a DOS name map to an existing file or directory? This is find-first with the
+// attribute mask 0x37: plain, read-only, hidden, system, archive or directory. False also
+// when a directory on the way could not be searched (no permission, no descriptor left, an
+// I/O error): err then holds the reason; it is empty when the name simply does not exist.
+bool find_first(const char *dosname, size_t hostlen, char *err, size_t errsize);
 
 // ---- The board lock ----------------------------------------------------------------------
 
+enum class lock_result {
+    held,        // this process holds the lock now
+    busy,        // another process holds it
+    cannot_lock, // it cannot be taken here (the file system does not lock, the directory
+                 // cannot be opened): err holds the reason; the sweep warns and goes on
+    no_locks,    // this host has no locks at all (DOS): the sweep goes on silently
+};
+
 // Takes an exclusive advisory lock on the directory a DOS name maps to, held until the
-// process ends and not inherited by programs it runs. -1 when it is held now; 0 when another
-// process holds it; 1 when it cannot be taken (the file system does not lock, or the
-// directory cannot be opened), with the reason in err.
-int OSLOCK(const char *dosname, size_t hostlen, char *err, size_t errsize);
+// process ends and not inherited by programs it runs.
+lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t errsize);
 
 // ---- Console -----------------------------------------------------------------------------
 
@@ -86,52 +103,68 @@ int OSLOCK(const char *dosname, size_t hostlen, char *err, size_t errsize);
 // handlers that put the terminal back however the process ends or stops. Called once,
 // first. A sweep that is not in the foreground of its terminal (a background job) leaves
 // the terminal alone until it is brought to the foreground.
-void OSCONINIT();
+void console_init();
 
-// Is a key waiting? -1 yes, 0 no. Never waits, and leaves the key for OSGETKEY. A
-// background job has no key waiting.
-int OSKBHIT();
+// Is a key waiting? Never waits, and leaves the key for read_key. A background job has no
+// key waiting.
+bool key_waiting();
 
 // Reads one key without echo and without break processing (Ctrl-C is a key here), waiting
-// for it. Returns the byte, or -1 when the input has ended: no key will ever come.
-int OSGETKEY();
+// for it, into *key. False when the input has ended: no key will ever come.
+bool read_key(unsigned char *key);
 
-// Has the terminal gone? -1 when standard input is a terminal that has hung up (its end,
-// seen by OSKBHIT or OSGETKEY), which is no answer of the operator's; 0 otherwise, also
-// after the ordinary end of an input that is no terminal.
-int OSHUNGUP();
+// Has the terminal gone? True when standard input is a terminal that has hung up (its end,
+// seen by key_waiting or read_key), which is no answer of the operator's; false otherwise,
+// also after the ordinary end of an input that is no terminal. (False always on a host
+// without hang-ups.)
+bool hung_up();
 
 // Flushes standard output, puts the terminal back and ends the process.
-[[noreturn]] void OSEXIT(int status);
+[[noreturn]] void exit(int status);
 
 // ---- Program execution -------------------------------------------------------------------
 
 // The current drive, 0 for A:, 2 for C:.
-int OSCURDRIVE();
+int current_drive();
 
 // The current directory of a drive (0 = A:) without drive and leading backslash, empty for
-// the root. Returns -1 on success, 0 when the drive has none or it does not fit.
-int OSCURDIR(int drive, char *buf, size_t size);
+// the root, into buf[size]. False when the drive has none or it does not fit.
+bool current_dir(int drive, char *buf, size_t size);
 
-// How a program that ran came to its end. Its exit code is not among it: that is the
-// program's own affair.
-constexpr size_t OSWHATSIZE = 64;
-struct OSEND {
-    int signal;             // the signal that ended it; 0 when it ended by itself
-    int core;               // -1 when it left a core dump
-    int interrupt;          // -1 when the signal was a Ctrl-C or Ctrl-\ (SIGINT, SIGQUIT)
-    char what[OSWHATSIZE];  // the signal's description ("Segmentation fault"); empty for 0
+// The DOS command tail: a length byte, up to 126 characters of text, a carriage return.
+constexpr size_t tail_size = 128;
+constexpr size_t tail_text = 126;
+
+// A program to run, in DOS form.
+struct program {
+    const char *fullname;  // the name the search found (C:\BBS\RARUDU.EXE)
+    size_t hostlen;        // its leading bytes in the host's spelling, as for the files
+    const char *name;      // the name searched for ("rarudu.exe"), where a host wants one
+                           // for the program's own name (POSIX: argv[0])
+    const unsigned char *tail;  // DOS command tail: length byte, text, carriage return
+    const char *env;       // DOS environment block: strings each ended by a zero byte, one
+                           // more zero byte, the word 1, the full name and its zero byte
+    size_t envlen;         // its length in bytes
 };
 
-// Runs a program and waits for its end. fullname is the name the search found (hostlen as
-// for the file services); argv and envp are what the program receives (argv[0] included). Returns -1 when it ran, with how it
-// ended in *end; 0 when it could not be started, with the reason in err. Standard output is
-// flushed first; the terminal is in its original mode meanwhile.
-int OSEXEC(const char *fullname, size_t hostlen, char *const argv[], char *const envp[],
-           OSEND *end, char *err, size_t errsize);
+// How a program that ran came to its end, in terms the sweep can print whatever the host.
+// Its exit code is not among it: that is the program's own affair.
+constexpr size_t cause_size = 96;
+struct ending {
+    bool killed;     // the host ended it: a signal (POSIX), an exception (Windows), a
+                     // critical error (DOS); false when it ended by itself (or stayed
+                     // resident on DOS)
+    bool interrupt;  // it was ended by the operator's own interrupt key (SIGINT, SIGQUIT;
+                     // Ctrl-C or Ctrl-Break): not the area's failure
+    int number;      // for killed: the signal number, exception code or error; else 0
+    char cause[cause_size];  // for killed: what the report says after "ended by ", e.g.
+                             // "signal 11 (Segmentation fault), core dumped"; else empty
+};
 
-// ---- Random ------------------------------------------------------------------------------
+// Runs a program and waits for its end. True when it ran, with how it ended in *end;
+// false when it could not be started, with the reason in err (a text beginning
+// "cannot run "). Standard output is flushed first; the terminal is in its original mode
+// meanwhile.
+bool run_program(const program &p, ending *end, char *err, size_t errsize);
 
-// Fills buf with n bytes from the system's secure random source. -1 on success, 0 when
-// the source failed (buf must then not be used).
-int OSRANDOM(void *buf, size_t n);
+}  // namespace os

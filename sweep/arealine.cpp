@@ -5,35 +5,38 @@
 
 #include "sweep.h"
 
-char LINE[LINESIZE];
-char MLEVEL[LEVELSIZE];
-char MDIR[LINESIZE];
-char AREADIR[LINESIZE];
+using ascii::is_alnum;
+using ascii::is_space;
 
-int TXTOPEN(TEXTIN *f, const char *dosname, size_t hostlen)
+char MLEVEL[level_size];
+char MDIR[line_size];
+char AREADIR[line_size];
+
+bool text_open(text_file *f, const char *dosname, size_t hostlen)
 {
-    f->h = OSOPEN(dosname, hostlen);
-    f->end = f->error = f->changed = f->cont = f->open = 0;
+    f->end = f->error = f->changed = f->cont = f->open = false;
     f->line = 0;
     f->pos = f->len = 0;
-    return f->h >= 0 ? -1 : 0;
+    f->h = -1;
+    return os::open_file(dosname, hostlen, &f->h);
 }
 
-// Makes the buffer hold at least one unread byte; 0 at the end of the file or after a
+// Makes the buffer hold at least one unread byte; false at the end of the file or after a
 // read error.
-static int FILL(TEXTIN *f)
+static bool fill(text_file *f)
 {
-    if (f->pos < f->len) return -1;
-    if (f->end) return 0;
-    long r = OSREAD(f->h, f->buf, sizeof f->buf);
-    if (r <= 0) {
-        f->end = -1;
-        if (r < 0) f->error = -1;
-        return 0;
+    if (f->pos < f->len) return true;
+    if (f->end) return false;
+    size_t got = 0;
+    bool ok = os::read_file(f->h, f->buf, sizeof f->buf, &got);
+    if (!ok || got == 0) {
+        f->end = true;
+        if (!ok) f->error = true;
+        return false;
     }
     f->pos = 0;
-    f->len = (size_t)r;
-    return -1;
+    f->len = got;
+    return true;
 }
 
 // Carriage returns vanish wherever they stand; a Ctrl-Z ends the file, the text before it
@@ -41,18 +44,18 @@ static int FILL(TEXTIN *f)
 // With size 80: a line of up to 78 characters arrives whole with its newline; one of 79
 // arrives without it, and the newline follows as an empty line; a longer one arrives as
 // pieces of 79 and a last piece with the newline. A NUL is stored like any character.
-int TXTLINE(TEXTIN *f, char *s, size_t size)
+bool text_line(text_file *f, char *s, size_t size)
 {
     size_t n = 0;
     while (n + 1 < size) {
-        if (!FILL(f)) {
+        if (!fill(f)) {
             if (f->error) n = 0;
             break;
         }
         char c = f->buf[f->pos++];
         if (c == '\r') continue;
         if (c == 0x1A) {
-            f->end = -1;
+            f->end = true;
             f->pos = f->len;
             break;
         }
@@ -60,40 +63,40 @@ int TXTLINE(TEXTIN *f, char *s, size_t size)
         if (c == '\n') break;
     }
     if (size > 0) s[n] = 0;
-    if (n == 0) return 0;
+    if (n == 0) return false;
     f->cont = f->open;
     if (!f->cont) f->line++;
-    f->open = s[n - 1] == '\n' ? 0 : -1;
-    return -1;
+    f->open = s[n - 1] != '\n';
+    return true;
 }
 
-// Carriage returns before the byte are passed over here already, as TXTLINE would drop
+// Carriage returns before the byte are passed over here already, as text_line would drop
 // them; a Ctrl-Z is the end of the file.
-int TXTPEEK(TEXTIN *f)
+int text_peek(text_file *f)
 {
-    while (FILL(f)) {
+    while (fill(f)) {
         unsigned char c = (unsigned char)f->buf[f->pos];
-        if (c == 0x1A) return -1;
+        if (c == 0x1A) return peek_end;
         if (c != '\r') return c;
         f->pos++;
     }
-    return f->error ? -2 : -1;
+    return f->error ? peek_error : peek_end;
 }
 
 // A change ends the file as a read error does: the text in the buffer came from what the
 // file held before, and what follows it on disk belongs to another text.
-int TXTSAME(TEXTIN *f)
+bool text_same(text_file *f)
 {
-    if (f->changed) return 0;
-    if (f->h < 0 || !OSCHANGED(f->h)) return -1;
-    f->end = f->error = f->changed = -1;
+    if (f->changed) return false;
+    if (f->h < 0 || !os::file_changed(f->h)) return true;
+    f->end = f->error = f->changed = true;
     f->pos = f->len = 0;
-    return 0;
+    return false;
 }
 
-void TXTCLOSE(TEXTIN *f)
+void text_close(text_file *f)
 {
-    if (f->h >= 0) OSCLOSE(f->h);
+    if (f->h >= 0) os::close_file(f->h);
     f->h = -1;
 }
 
@@ -105,7 +108,7 @@ void STRLFT(char *s)
 // Takes the next token of *pos delimited by any of delims, as strtok does: leading
 // delimiters skipped, the delimiter after the token overwritten with a terminator.
 // nullptr when only delimiters are left.
-static char *TOKEN(char **pos, const char *delims)
+static char *token(char **pos, const char *delims)
 {
     char *p = *pos;
     while (*p && strchr(delims, *p)) p++;
@@ -127,14 +130,14 @@ static char *TOKEN(char **pos, const char *delims)
 //   "10 C:\MAIL\NEWS  \n"                      -> ""
 //   "10\tC:\MAIL\TECH\tTechnical talk\n"       -> none
 //   "20 C:\MAIL\ADS\tBuy and sell\n"           -> "and sell"
-static const char *DESCRIBE(char *line)
+static const char *describe(char *line)
 {
     char *pos = line;
-    if (!TOKEN(&pos, " ")) return nullptr;
-    if (!TOKEN(&pos, " ")) return nullptr;
-    char *d = TOKEN(&pos, "\n");
+    if (!token(&pos, " ")) return nullptr;
+    if (!token(&pos, " ")) return nullptr;
+    char *d = token(&pos, "\n");
     if (!d) return nullptr;
-    while (SPACE((unsigned char)*d)) d++;
+    while (is_space((unsigned char)*d)) d++;
     return d;
 }
 
@@ -145,34 +148,33 @@ static const char *DESCRIBE(char *line)
 //   "20 \MAIL\LOCAL x"      -> "MAIL\LOCAL\"
 //   "10 ..\NET\ECHO01 x"    -> "NET\ECHO01\"
 //   "90 D: x"               -> "D:\"
-//   "10" or "10 \\ x"       -> no directory (AREADIR empty)
-// A directory that reaches the last character of a full LINE is whole only when the byte
-// after it ends it (a blank, a NUL, the end of the file):
+//   "10" or "10 \\ x"       -> no directory
+// A directory that reaches the last character of a full line piece is whole only when the
+// byte after it ends it (a blank, a NUL, the end of the file):
 //   "...\LANG\AREA1" + next '0'   -> cut     "...\LANG\AREA1" + next ' ' or -1 -> whole
-int AREALINE(long *num, int next)
+area_result area_line(char *line, long num, int next)
 {
-    unsigned char c0 = (unsigned char)LINE[0];
-    if (c0 < 0x21 || c0 > 0x7E) return 0;
+    unsigned char c0 = (unsigned char)line[0];
+    if (c0 < 0x21 || c0 > 0x7E) return {area_kind::ignored, ""};
 
-    const char *p = LINE;
+    const char *p = line;
     size_t n = 0;
-    for (; *p && !SPACE((unsigned char)*p); p++)
-        if (n + 1 < LEVELSIZE) MLEVEL[n++] = *p;
+    for (; *p && !is_space((unsigned char)*p); p++)
+        if (n + 1 < level_size) MLEVEL[n++] = *p;
     MLEVEL[n] = 0;
-    while (SPACE((unsigned char)*p)) p++;
+    while (is_space((unsigned char)*p)) p++;
     n = 0;
-    for (; *p && !SPACE((unsigned char)*p) && n + 1 < LINESIZE; p++) MDIR[n++] = *p;
+    for (; *p && !is_space((unsigned char)*p) && n + 1 < line_size; p++) MDIR[n++] = *p;
     MDIR[n] = 0;
-    int cut = n > 0 && !*p && (size_t)(p - LINE) == LINESIZE - 1 && next != -1 && next != 0 &&
-              !SPACE(next);
-    while (MDIR[0] && !ALNUM((unsigned char)MDIR[0])) STRLFT(MDIR);
+    bool cut = n > 0 && !*p && (size_t)(p - line) == line_size - 1 && next != peek_end &&
+               next != 0 && !is_space(next);
+    while (MDIR[0] && !is_alnum((unsigned char)MDIR[0])) STRLFT(MDIR);
 
-    const char *desc = DESCRIBE(LINE);
-    OUT("  %3ld:  %s\n", *num, desc ? desc : "(null)");
-    (*num)++;
+    const char *desc = describe(line);
+    out("  %3ld:  %s\n", num, desc ? desc : "(null)");
     if (cut) {
         AREADIR[0] = 0;
-        return CUTAREA;
+        return {area_kind::cut, ""};
     }
 
     n = strlen(MDIR);
@@ -181,5 +183,5 @@ int AREALINE(long *num, int next)
         AREADIR[n] = '\\';
         AREADIR[n + 1] = 0;
     }
-    return -1;
+    return {AREADIR[0] ? area_kind::area : area_kind::no_dir, AREADIR};
 }

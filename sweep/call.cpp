@@ -5,28 +5,33 @@
 
 #include "sweep.h"
 
-const char PROCNAME[] = "rarudu.exe";
-long CALLS;
-long FAILED;
-long KILLED;
+using ascii::to_upper;
 
-static char FULLNAME[OSPATHSIZE];  // as the search found it
-static char ENVNAME[OSPATHSIZE];   // the same in upper case
-static char PATHLIST[OSPATHLISTSIZE];
-static unsigned char TAIL[TAILSIZE];
-static char ENVBLOCK[ENVSIZE];
-static char *ENVP[ENVSIZE / 2 + 1];
-static char ARGTEXT[TAILSIZE];
-static char *ARGV[TAILSIZE / 2 + 2];
-static char ERRTEXT[2 * OSPATHSIZE + 256];
-static OSEND END;
+const char proc_name[] = "rarudu.exe";
 
-size_t MAKETAIL(unsigned char tail[TAILSIZE], const char *const vals[], int n)
+static char full_name[os::path_size];        // as the search found it
+static char env_name[os::path_size];         // the same in upper case
+static char path_list[os::path_list_size];   // the search list, DOS form
+static unsigned char tail_buf[os::tail_size];
+static char env_block[os::env_block_size];
+static char err_text[2 * os::path_size + 256];
+static os::ending end_info;
+
+// A name with a drive letter or a backslash is written in DOS form; any other came from
+// the host as it spells its own names.
+//   "/srv/bbs" -> yes    "board" -> yes    "C:\BBS" -> no    "C:" -> no    "\BBS" -> no
+bool host_form(const char *s, size_t n)
+{
+    if (n >= 2 && s[1] == ':') return false;
+    return !memchr(s, '\\', n);
+}
+
+size_t make_tail(unsigned char tail[os::tail_size], const char *const vals[], int n)
 {
     size_t len = 0;
     for (int i = 0; i < n && vals[i][0]; i++) {
         size_t k = strlen(vals[i]);
-        if (len + 1 + k > TAILTEXT) break;
+        if (len + 1 + k > os::tail_text) break;
         tail[1 + len] = ' ';
         memcpy(tail + 2 + len, vals[i], k);
         len += 1 + k;
@@ -36,14 +41,14 @@ size_t MAKETAIL(unsigned char tail[TAILSIZE], const char *const vals[], int n)
     return len;
 }
 
-size_t MAKEENV(char *block, size_t size, char *const *env, const char *fullname)
+size_t make_env(char *block, size_t size, env_reader env, const char *fullname)
 {
-    if (size > ENVSIZE) size = ENVSIZE;
     size_t k = 0;
-    for (; env && *env && **env; env++) {
-        size_t n = strlen(*env) + 1;
+    size_t pos = 0;
+    for (const char *s; (s = env(&pos)) && *s;) {
+        size_t n = strlen(s) + 1;
         if (k + n > size) return 0;
-        memcpy(block + k, *env, n);
+        memcpy(block + k, s, n);
         k += n;
     }
     size_t n = strlen(fullname) + 1;
@@ -55,16 +60,16 @@ size_t MAKEENV(char *block, size_t size, char *const *env, const char *fullname)
     return k + n;
 }
 
-// Appends n bytes of s, upper-cased unless they keep the host's spelling; 0 when they do
-// not fit.
-static int ADD(char *full, size_t size, size_t *k, const char *s, size_t n, int keep = 0)
+// Appends n bytes of s, upper-cased unless they keep the host's spelling; false when they
+// do not fit.
+static bool add(char *full, size_t size, size_t *k, const char *s, size_t n, bool keep = false)
 {
-    if (*k + n >= size) return 0;
+    if (*k + n >= size) return false;
     for (size_t i = 0; i < n; i++)
-        full[*k + i] = keep ? s[i] : (char)UPPER((unsigned char)s[i]);
+        full[*k + i] = keep ? s[i] : (char)to_upper((unsigned char)s[i]);
     *k += n;
     full[*k] = 0;
-    return -1;
+    return true;
 }
 
 // One place: entry (len bytes of PATH) or, for entry nullptr, the current directory. The
@@ -74,145 +79,135 @@ static int ADD(char *full, size_t size, size_t *k, const char *s, size_t n, int 
 //   D:                  -> D:\RARUDU.EXE         bin        -> C:\BBS\bin\RARUDU.EXE
 //   D:\TOOLS/           -> D:\TOOLS/RARUDU.EXE   (empty)    -> C:\RARUDU.EXE
 //   /opt/tools          -> C:/opt/tools\RARUDU.EXE          (host spelling: C:/opt/tools)
-static int PLACE(const char *entry, size_t len, const char *name, int drive, CURDIRFN curdir,
-                 char *full, size_t size, size_t *hostlen)
+static bool place(const char *entry, size_t len, const char *name, int drive, curdir_fn curdir,
+                  char *full, size_t size, size_t *hostlen)
 {
-    static char cwd[OSPATHSIZE];
+    static char cwd[os::path_size];
     char letter = (char)('A' + drive);
-    int host = entry && HOSTFORM(entry, len);
+    bool host = entry && host_form(entry, len);
     if (entry && len >= 2 && entry[1] == ':') {
-        letter = (char)UPPER((unsigned char)entry[0]);
+        letter = (char)to_upper((unsigned char)entry[0]);
         entry += 2;
         len -= 2;
     }
     size_t k = 0;
     *hostlen = 0;
-    if (!ADD(full, size, &k, &letter, 1) || !ADD(full, size, &k, ":", 1)) return 0;
-    int fromroot = entry && (len == 0 || entry[0] == '\\' || entry[0] == '/');
+    if (!add(full, size, &k, &letter, 1) || !add(full, size, &k, ":", 1)) return false;
+    bool fromroot = entry && (len == 0 || entry[0] == '\\' || entry[0] == '/');
     if (!fromroot) {
-        if (!curdir(letter - 'A', cwd, sizeof cwd)) return 0;
-        if (!ADD(full, size, &k, "\\", 1) || !ADD(full, size, &k, cwd, strlen(cwd), 1)) return 0;
+        if (!curdir(letter - 'A', cwd, sizeof cwd)) return false;
+        if (!add(full, size, &k, "\\", 1) || !add(full, size, &k, cwd, strlen(cwd), true))
+            return false;
         *hostlen = k;
-        if (cwd[0] && !ADD(full, size, &k, "\\", 1)) return 0;
+        if (cwd[0] && !add(full, size, &k, "\\", 1)) return false;
     }
-    if (entry && !ADD(full, size, &k, entry, len, host)) return 0;
+    if (entry && !add(full, size, &k, entry, len, host)) return false;
     if (host && len) *hostlen = k;
-    if (full[k - 1] != '\\' && full[k - 1] != '/' && !ADD(full, size, &k, "\\", 1)) return 0;
-    return ADD(full, size, &k, name, strlen(name));
+    if (full[k - 1] != '\\' && full[k - 1] != '/' && !add(full, size, &k, "\\", 1)) return false;
+    return add(full, size, &k, name, strlen(name));
 }
 
 // ";C:\DOS" tries the root of the current drive, then C:\DOS; "C:\DOS;" tries only C:\DOS
 // after the current directory: the empty text after a closing semicolon is no entry.
-int PLACES(const char *path, const char *name, int drive, CURDIRFN curdir,
-           int (*tryit)(const char *full, size_t hostlen, void *arg), void *arg)
+bool search_places(const char *path, const char *name, int drive, curdir_fn curdir,
+                   bool (*tryit)(const char *full, size_t hostlen, void *arg), void *arg)
 {
     size_t hostlen;
-    if (PLACE(nullptr, 0, name, drive, curdir, FULLNAME, sizeof FULLNAME, &hostlen) &&
-        tryit(FULLNAME, hostlen, arg))
-        return -1;
+    if (place(nullptr, 0, name, drive, curdir, full_name, sizeof full_name, &hostlen) &&
+        tryit(full_name, hostlen, arg))
+        return true;
     const char *p = path ? path : "";
     while (*p) {
         size_t n = strcspn(p, ";");
-        if (PLACE(p, n, name, drive, curdir, FULLNAME, sizeof FULLNAME, &hostlen) &&
-            tryit(FULLNAME, hostlen, arg))
-            return -1;
+        if (place(p, n, name, drive, curdir, full_name, sizeof full_name, &hostlen) &&
+            tryit(full_name, hostlen, arg))
+            return true;
         if (!p[n]) break;
         p += n + 1;
     }
-    return 0;
+    return false;
 }
 
-// What the search found: how much of FULLNAME is in the host's spelling, and the first
+// What the search found: how much of full_name is in the host's spelling, and the first
 // reason a place could not be searched.
-struct SEARCH {
+struct search {
     size_t hostlen;
-    char why[OSPATHSIZE + 128];
+    char why[os::path_size + 128];
 };
 
-static SEARCH FIND;
-static char NOTE[sizeof FIND.why];
+static search find;
+static char note[sizeof find.why];
 
-static int FOUND(const char *full, size_t hostlen, void *arg)
+static bool found_at(const char *full, size_t hostlen, void *arg)
 {
-    SEARCH *f = (SEARCH *)arg;
-    if (OSFINDFIRST(full, hostlen, NOTE, sizeof NOTE)) {
+    search *f = (search *)arg;
+    if (os::find_first(full, hostlen, note, sizeof note)) {
         f->hostlen = hostlen;
-        return -1;
+        return true;
     }
-    if (NOTE[0] && !f->why[0]) memcpy(f->why, NOTE, sizeof NOTE);
-    return 0;
+    if (note[0] && !f->why[0]) memcpy(f->why, note, sizeof note);
+    return false;
 }
 
-static void FAIL(long area, const char *why)
+static call_result fail(long area, const char *why)
 {
-    FAILED++;
-    WARN("area %ld: %s", area, why);
+    warn("area %ld: %s", area, why);
+    return call_result::failed;
 }
 
-// The child receives the words of the tail's text as its arguments, split at the blanks,
-// after the name "rarudu.exe".
-static void SPLITTAIL(size_t len)
+// A processor ended by the host did not finish its area, unless it was the operator's own
+// Ctrl-C or Ctrl-\, which may end it alone. Its exit code is its own affair.
+static call_result end_check(long area, const os::ending &end)
 {
-    memcpy(ARGTEXT, TAIL + 1, len);
-    ARGTEXT[len] = 0;
-    int n = 0;
-    ARGV[n++] = (char *)PROCNAME;
-    for (char *p = ARGTEXT; *p;) {
-        while (*p == ' ') *p++ = 0;
-        if (!*p) break;
-        ARGV[n++] = p;
-        while (*p && *p != ' ') p++;
+    if (!end.killed || end.interrupt) return call_result::ran;
+    warn("area %ld: %s ended by %s", area, proc_name, end.cause);
+    return call_result::killed;
+}
+
+// The search list could not be had whole: what the failure line adds.
+static const char *path_note(os::path_list p)
+{
+    return p == os::path_list::too_long ? " (PATH is too long to be searched)" : "";
+}
+
+call_result call_area(long area, const char *areadir, const run_options &opt)
+{
+    if (opt.test_only) {
+        out("RARUDU %s %s %s %s (would have been called)\n", opt.code, areadir, opt.num,
+            opt.exp);
+        return call_result::shown;
     }
-    ARGV[n] = nullptr;
-}
-
-static void ENVSTRINGS()
-{
-    int n = 0;
-    for (char *p = ENVBLOCK; *p; p += strlen(p) + 1) ENVP[n++] = p;
-    ENVP[n] = nullptr;
-}
-
-// A processor ended by a signal did not finish its area, unless the signal was the
-// operator's own Ctrl-C or Ctrl-\, which may end it alone. Its exit code is its own affair.
-static void ENDCHECK(long area, const OSEND *end)
-{
-    if (!end->signal || end->interrupt) return;
-    KILLED++;
-    WARN("area %ld: %s ended by signal %d (%s)%s", area, PROCNAME, end->signal, end->what,
-         end->core ? ", core dumped" : "");
-}
-
-void CALLAREA(long area)
-{
-    if (TESTONLY) {
-        OUT("RARUDU %s %s %s %s (would have been called)\n", DOCODE, AREADIR, DONUM, DOEXP);
-        return;
-    }
-    CALLS++;
-    OSPATHLIST(PATHLIST, sizeof PATHLIST);
-    const char *vals[] = {DOCODE, AREADIR, DONUM, DOEXP};
-    FIND.why[0] = 0;
-    int found = PLACES(PATHLIST, PROCNAME, OSCURDRIVE(), OSCURDIR, FOUND, &FIND);
+    os::path_list p = os::search_path(path_list, sizeof path_list);
+    const char *vals[] = {opt.code, areadir, opt.num, opt.exp};
+    find.why[0] = 0;
+    bool found = search_places(path_list, proc_name, os::current_drive(), os::current_dir,
+                               found_at, &find);
     // The environment carries the full name in upper case, as DOS writes it.
-    size_t n = strlen(FULLNAME);
-    for (size_t i = 0; i <= n; i++) ENVNAME[i] = (char)UPPER((unsigned char)FULLNAME[i]);
-    if (!found && FIND.why[0]) {
-        snprintf(ERRTEXT, sizeof ERRTEXT, "searching for rarudu.exe: %s", FIND.why);
-        FAIL(area, ERRTEXT);
+    size_t n = strlen(full_name);
+    for (size_t i = 0; i <= n; i++) env_name[i] = (char)to_upper((unsigned char)full_name[i]);
+    size_t envlen = 0;
+    call_result r;
+    if (!found && find.why[0]) {
+        snprintf(err_text, sizeof err_text, "searching for rarudu.exe: %s", find.why);
+        r = fail(area, err_text);
     } else if (!found) {
-        FAIL(area, "rarudu.exe not found in the current directory or along PATH");
-    } else if (!MAKEENV(ENVBLOCK, sizeof ENVBLOCK, OSENVIRON(), ENVNAME)) {
-        FAIL(area, "environment too large for the area processor (8192 bytes or more)");
+        snprintf(err_text, sizeof err_text,
+                 "rarudu.exe not found in the current directory or along PATH%s", path_note(p));
+        r = fail(area, err_text);
+    } else if (!(envlen = make_env(env_block, sizeof env_block, os::env_next, env_name))) {
+        snprintf(err_text, sizeof err_text,
+                 "environment too large for the area processor (%zu bytes or more)",
+                 sizeof env_block);
+        r = fail(area, err_text);
     } else {
-        SPLITTAIL(MAKETAIL(TAIL, vals, 4));
-        ENVSTRINGS();
-        OUTFLUSH();
-        if (!OSEXEC(FULLNAME, FIND.hostlen, ARGV, ENVP, &END, ERRTEXT,
-                    sizeof ERRTEXT))
-            FAIL(area, ERRTEXT);
+        make_tail(tail_buf, vals, 4);
+        out_flush();
+        os::program prog{full_name, find.hostlen, proc_name, tail_buf, env_block, envlen};
+        if (!os::run_program(prog, &end_info, err_text, sizeof err_text))
+            r = fail(area, err_text);
         else
-            ENDCHECK(area, &END);
+            r = end_check(area, end_info);
     }
-    OUT("\n");
+    out("\n");
+    return r;
 }

@@ -1,7 +1,5 @@
-// The program's entry point: hands the command line to the sweep driver.
+// The program's entry point: hands the command line to the sweep and ends the process with
+// the status the sweep returns.
 #include "sweep.h"
 
-int main(int argc, char **argv)
-{
-    MAIN(argc, argv);
-}
+int main(int argc, char **argv) { os::exit(MAIN(argc, argv)); }

@@ -1,82 +1,54 @@
 // The sweep driver: banner, run options from the switches, the area list file read line by
 // line, one area processor call per area, the quit prompt, and the exit status.
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "sweep.h"
 #include "toolkit.h"
 
+using ascii::is_space;
+using ascii::to_upper;
+using msgsweep::PARSE;
+
 #ifndef MSGSWEEP_VERSION
 #define MSGSWEEP_VERSION "0"
 #endif
 
-char DOCODE[CODESIZE];
-char DONUM[NUMSIZE];
-char DOEXP[EXPSIZE];
+char DOCODE[code_size];
+char DONUM[num_size];
+char DOEXP[exp_size];
 short TESTONLY;
 short NUMBA;
 short EXPDAYS;
 
-char VORIZA[OSPATHSIZE];
-size_t BASEHOST;
-char DUZOVE[OSPATHSIZE];
-char LISTNAME[OSPATHSIZE];
-char ARG[OSPATHSIZE];
+char VORIZA[os::path_size];
+size_t base_host;
+char DUZOVE[os::path_size];
+char list_name[os::path_size];
+static char arg[os::path_size];  // one switch value
+static char LINE[line_size];     // the line piece just read
 
-static TEXTIN STREAM;
-static OSDATE ND;
-static OSTIME NT;
+static text_file STREAM;
+static os::date ND;
+static os::time_of_day NT;
 
-void WARN(const char *fmt, ...)
+void reset_run()
 {
-    OUTFLUSH();
-    va_list ap;
-    va_start(ap, fmt);
-    fputs("msgsweep: ", stderr);
-    vfprintf(stderr, fmt, ap);
-    fputc('\n', stderr);
-    va_end(ap);
-}
-
-static int OUTERROR;  // -1 once a write error on standard output has been reported
-
-static void OUTFAILED(int err)
-{
-    if (OUTERROR) return;
-    OUTERROR = -1;
-    WARN("standard output: %s", strerror(err));
-}
-
-void OUTLOST(int err) { OUTFAILED(err); }
-
-// The error is taken at once, before another call can change errno.
-void OUT(const char *fmt, ...)
-{
-    va_list ap;
-    va_start(ap, fmt);
-    int r = vprintf(fmt, ap);
-    int err = errno;
-    va_end(ap);
-    if (r < 0 || ferror(stdout)) OUTFAILED(err);
-}
-
-int OUTFLUSH()
-{
-    int r = fflush(stdout);
-    int err = errno;
-    if (r != 0 || ferror(stdout)) OUTFAILED(err);
-    return OUTERROR ? 0 : -1;
+    DOCODE[0] = DONUM[0] = DOEXP[0] = 0;
+    TESTONLY = NUMBA = EXPDAYS = 0;
+    VORIZA[0] = DUZOVE[0] = list_name[0] = arg[0] = LINE[0] = 0;
+    base_host = 0;
+    out_reset();
 }
 
 // Leading blanks, one sign, then digits up to the first other character; the value is
 // taken modulo 65536 in two's complement.
 //   "100" -> 100   "70000" -> 4464   "40000" -> -25536   " -5" -> -5   "+7" -> 7
 //   "12abc" -> 12  "abc" -> 0        "" -> 0
-short NUMBER(const char *s)
+short number_value(const char *s)
 {
-    while (SPACE((unsigned char)*s)) s++;
+    while (is_space((unsigned char)*s)) s++;
     int neg = *s == '-';
     if (*s == '-' || *s == '+') s++;
     unsigned v = 0;
@@ -85,113 +57,103 @@ short NUMBER(const char *s)
     return (short)(v >= 0x8000u ? (int)v - 0x10000 : (int)v);
 }
 
-// A name with a drive letter or a backslash is written in DOS form; any other came from
-// the host as it spells its own names.
-//   "/srv/bbs" -> yes    "board" -> yes    "C:\BBS" -> no    "C:" -> no    "\BBS" -> no
-int HOSTFORM(const char *s, size_t n)
-{
-    if (n >= 2 && s[1] == ':') return 0;
-    return memchr(s, '\\', n) ? 0 : -1;
-}
-
 // Copies s and appends a backslash unless it already ends in one. A value in host form is
-// looked for in its own spelling (BASEHOST is its length).
+// looked for in its own spelling (base_host is its length).
 //   unset or "" -> "\"    "C:" -> "C:\"    "C:\BOARD" -> "C:\BOARD\"    "/srv/" -> "/srv/\"
-int BASEDIR(const char *value)
+bool base_dir(const char *value)
 {
     if (!value) value = "";
     size_t n = strlen(value);
-    BASEHOST = n > 0 && HOSTFORM(value, n) ? n : 0;
+    base_host = n > 0 && host_form(value, n) ? n : 0;
     size_t need = n + (n == 0 || value[n - 1] != '\\');
-    if (need >= sizeof VORIZA) return 0;
+    if (need >= sizeof VORIZA) return false;
     memcpy(VORIZA, value, n);
     VORIZA[n] = '\\';
     VORIZA[need] = 0;
     memcpy(DUZOVE, VORIZA, need + 1);
-    return -1;
+    return true;
 }
 
-// Looks for one switch into ARG; refuses a value too long for it.
-static int SWITCH(int c, int *found)
+// Looks for one switch into arg; refuses a value too long for it.
+static bool find_switch(int c, bool *found)
 {
-    int r = PARSE(c, ARG);
-    if (r == PARSELONG) {
-        OUT("Switch /%c value is too long (more than %d characters)\n", c, (int)sizeof ARG - 1);
-        return 0;
+    int r = PARSE(c, arg);
+    if (r == msgsweep::parse_too_long) {
+        out("Switch /%c value is too long (more than %d characters)\n", c, (int)sizeof arg - 1);
+        return false;
     }
-    *found = r;
-    return -1;
+    *found = r != 0;
+    return true;
 }
 
 // /D, else /R, else /B gives the mode and count; /E the expiry days; /X adds "/RX"; /N
 // makes a test run.
-int OPTIONS()
+bool read_options()
 {
     static const char modes[] = "DRB";
-    int found = 0;
+    bool found = false;
     for (const char *m = modes; *m; m++) {
-        if (!SWITCH(*m, &found)) return 0;
+        if (!find_switch(*m, &found)) return false;
         if (found) {
             snprintf(DOCODE, sizeof DOCODE, "/%c", *m);
-            NUMBA = NUMBER(ARG);
+            NUMBA = number_value(arg);
             break;
         }
     }
     snprintf(DONUM, sizeof DONUM, "%d", NUMBA);
-    if (!SWITCH('E', &found)) return 0;
+    if (!find_switch('E', &found)) return false;
     if (found) {
-        EXPDAYS = NUMBER(ARG);
+        EXPDAYS = number_value(arg);
         snprintf(DOEXP, sizeof DOEXP, "/D%d", EXPDAYS);
     }
-    if (!SWITCH('X', &found)) return 0;
+    if (!find_switch('X', &found)) return false;
     if (found) {
         size_t n = strlen(DOEXP);
         snprintf(DOEXP + n, sizeof DOEXP - n, "%s/RX", n ? " " : "");
     }
-    if (!SWITCH('N', &found)) return 0;
+    if (!find_switch('N', &found)) return false;
     if (found) {
         TESTONLY = -1;
-        OUT("TEST ONLY: **NO** MESSAGES WILL BE DELETED\n");
+        out("TEST ONLY: **NO** MESSAGES WILL BE DELETED\n");
     }
-    return -1;
+    return true;
 }
 
-int LISTPATH()
+bool list_path()
 {
-    int found = 0;
-    if (!SWITCH('A', &found)) return 0;
-    const char *name = found ? ARG : "DUZOVE.BBS";
+    bool found = false;
+    if (!find_switch('A', &found)) return false;
+    const char *name = found ? arg : "DUZOVE.BBS";
     size_t k = strlen(DUZOVE);
     size_t n = strlen(name);
     if (k + n >= sizeof DUZOVE) {
-        OUT("Directory List File path is too long (more than %d characters)\n",
+        out("Directory List File path is too long (more than %d characters)\n",
             (int)sizeof DUZOVE - 1);
-        return 0;
+        return false;
     }
     memcpy(DUZOVE + k, name, n + 1);
-    memcpy(LISTNAME, DUZOVE, k + n + 1);
+    memcpy(list_name, DUZOVE, k + n + 1);
     for (char *p = DUZOVE; *p; p++)
-        *p = (char)UPPER((unsigned char)*p);
-    return -1;
+        *p = (char)to_upper((unsigned char)*p);
+    return true;
 }
 
 // Keys are read until one is Y or N (in either case); the rest are ignored. Input that
 // ends before an answer counts as Y: nothing more can be asked.
-int QUITPROMPT()
+bool quit_prompt()
 {
-    OUT("\n\nDo you wish to QUIT now [y/n]? ");
-    OUTFLUSH();
+    out("\n\nDo you wish to QUIT now [y/n]? ");
+    out_flush();
     int key;
     do {
-        key = OSGETKEY();
-        if (key < 0) key = 'Y';
-        key = UPPER(key);
+        unsigned char c;
+        key = to_upper(os::read_key(&c) ? c : 'Y');
     } while (key != 'Y' && key != 'N');
-    OUT("%c\n\n", key);
-    return key == 'Y' ? -1 : 0;
+    out("%c\n\n", key);
+    return key == 'Y';
 }
 
-static const char USAGE[] =
+static const char usage_text[] =
     "Usage: msgsweep [/Dn | /Rn | /Bn] [/En] [/X] [/N] [/Aname]\n"
     "Deletes stale messages: runs the area processor rarudu.exe once for every\n"
     "area in the board's area list file.\n"
@@ -220,43 +182,48 @@ static const char USAGE[] =
     "  --version            show the version\n";
 
 // --help and its kin, or --version, anywhere on the command line answer at once, before
-// anything is read or run.
-static void ASKED(int argc, char **argv)
+// anything is read or run: true then, with the status in *status.
+static bool asked(int argc, char **argv, int *status)
 {
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         if (!strcmp(a, "--help") || !strcmp(a, "-h") || !strcmp(a, "/?") || !strcmp(a, "-?")) {
-            OUT("%s", USAGE);
-            OSEXIT(OUTFLUSH() ? 0 : 5);
+            out("%s", usage_text);
+            *status = out_flush() ? 0 : 5;
+            return true;
         }
         if (!strcmp(a, "--version")) {
-            OUT("msgsweep %s\n", MSGSWEEP_VERSION);
-            OSEXIT(OUTFLUSH() ? 0 : 5);
+            out("msgsweep %s\n", MSGSWEEP_VERSION);
+            *status = out_flush() ? 0 : 5;
+            return true;
         }
     }
+    return false;
 }
 
 // A live run holds the lock on the board's base directory for its whole run, so that a
 // second live run of the same board cannot put a second area processor on the same
-// message base. Where the file system cannot lock, the run goes on unguarded.
-static void LOCKBOARD()
+// message base. Where the file system cannot lock, the run goes on unguarded; a host
+// without locks goes on silently. False when another sweep holds the lock.
+static bool lock_board()
 {
-    static char why[OSPATHSIZE + 128];
-    int r = OSLOCK(VORIZA, BASEHOST, why, sizeof why);
-    if (r == 0) {
-        WARN("another live sweep of this board is running (it holds the lock on the "
+    static char why[os::path_size + 128];
+    os::lock_result r = os::lock_board(VORIZA, base_host, why, sizeof why);
+    if (r == os::lock_result::busy) {
+        warn("another live sweep of this board is running (it holds the lock on the "
              "base directory); not started");
-        OSEXIT(4);
+        return false;
     }
-    if (r > 0)
-        WARN("the board's base directory cannot be locked (%s); "
+    if (r == os::lock_result::cannot_lock)
+        warn("the board's base directory cannot be locked (%s); "
              "another live sweep of this board would not be kept out", why);
+    return true;
 }
 
 // What a run that went through its list comes to, in this order of precedence: the list
 // not read to its end (3), then areas not processed (2), then output lost (5).
 //   unread -> 3    unprocessed and output lost -> 2    output lost -> 5    none -> 0
-static int ENDSTATUS(int unread, long unprocessed, int outlost)
+static int end_status(bool unread, long unprocessed, bool outlost)
 {
     // A hang-up of the terminal (129) goes before all of these.
     if (unread) return 3;
@@ -265,17 +232,26 @@ static int ENDSTATUS(int unread, long unprocessed, int outlost)
     return 0;
 }
 
-constexpr size_t WHYSIZE = 200;  // the reasons of the closing line, all four at their longest
+constexpr size_t why_size = 200;  // the reasons of the closing line, all four at their longest
+
+// What became of the areas of one run.
+struct tally {
+    long failed;  // calls that could not be made
+    long killed;  // processors ended by the host
+    long nodir;   // areas listed without a directory
+    long cut;     // areas whose directory was cut at column 79
+    long unprocessed() const { return failed + killed + nodir + cut; }
+};
 
 // The closing line on standard error: how many areas were not processed, and why.
-static void UNPROCESSED(long areas, long nodir, long cut)
+static void unprocessed_line(long areas, const tally &t)
 {
-    static char why[WHYSIZE];
+    static char why[why_size];
     const struct { long n; const char *what; } parts[] = {
-        {FAILED, "calls that could not be made"},
-        {KILLED, "processors ended by a signal"},
-        {nodir, "without a directory"},
-        {cut, "directory cut at column 79"},
+        {t.failed, "calls that could not be made"},
+        {t.killed, "processors ended by a signal"},
+        {t.nodir, "without a directory"},
+        {t.cut, "directory cut at column 79"},
     };
     size_t k = 0;
     for (const auto &part : parts) {
@@ -284,96 +260,104 @@ static void UNPROCESSED(long areas, long nodir, long cut)
                          part.n);
         if (r > 0) k += (size_t)r;
     }
-    WARN("%ld of %ld areas were not processed (%s)", FAILED + KILLED + nodir + cut, areas, why);
+    warn("%ld of %ld areas were not processed (%s)", t.unprocessed(), areas, why);
 }
 
-[[noreturn]] void MAIN(int argc, char **argv)
+int MAIN(int argc, char **argv)
 {
+    reset_run();
     // Before anything is opened: a closed standard descriptor would be taken by the list.
-    int outclosed = 0;
-    if (!OSSTDOPEN(&outclosed)) OSEXIT(1);
-    if (outclosed) OUTLOST(EBADF);
-    ASKED(argc, argv);
-    OSCONINIT();
-    SETARGS(argc, argv);
+    bool outclosed = false;
+    if (!os::std_open(&outclosed)) return 1;
+    if (outclosed) out_lost(EBADF);
+    int status = 0;
+    if (asked(argc, argv, &status)) return status;
+    os::console_init();
+    msgsweep::set_args(argc, argv);
 
-    OUT("MSGSWEEP %s\n", MSGSWEEP_VERSION);
-    OUT("Delete Stale Messages on this system\n\n");
+    out("MSGSWEEP %s\n", MSGSWEEP_VERSION);
+    out("Delete Stale Messages on this system\n\n");
 
-    OSLOCAL(OSNOW(), &ND, &NT);
-    OUT("Date/Time of this run           %02d-%02d-%04d  %02d:%02d\n", ND.month, ND.day,
+    os::local_time(os::now(), &ND, &NT);
+    out("Date/Time of this run           %02d-%02d-%04d  %02d:%02d\n", ND.month, ND.day,
         ND.year, NT.hour, NT.minute);
 
-    if (!BASEDIR(OSGETENV("VORIZA"))) {
-        OUT("VORIZA is too long (more than %d characters)\n", (int)sizeof VORIZA - 2);
-        OSEXIT(1);
+    if (!base_dir(os::get_env("VORIZA"))) {
+        out("VORIZA is too long (more than %d characters)\n", (int)sizeof VORIZA - 2);
+        return 1;
     }
-    if (!OPTIONS() || !LISTPATH()) OSEXIT(1);
-    OUT("Using: %s\n\n", DUZOVE);
+    if (!read_options() || !list_path()) return 1;
+    out("Using: %s\n\n", DUZOVE);
 
-    if (!TXTOPEN(&STREAM, LISTNAME, BASEHOST)) {
-        OUT("Directory List File: [%s] does not exist\n", DUZOVE);
-        OSEXIT(1);
+    if (!text_open(&STREAM, list_name, base_host)) {
+        out("Directory List File: [%s] does not exist\n", DUZOVE);
+        return 1;
     }
     // A live run takes the board's lock here, before anything is listed (status 4 when
     // another sweep holds it).
-    if (!TESTONLY) LOCKBOARD();
+    if (!TESTONLY && !lock_board()) {
+        text_close(&STREAM);
+        return 4;
+    }
 
+    const run_options opt{DOCODE, DONUM, DOEXP, TESTONLY != 0};
     long num = 1;
     long warned = 0;
-    int area = 0;    // the line now read began as an area line
-    long nodir = 0;  // areas listed without a directory
-    long cut = 0;    // areas whose directory was cut at column 79
-    while (TXTLINE(&STREAM, LINE, sizeof LINE)) {
+    bool area = false;  // the line now read began as an area line
+    tally t{};
+    while (text_line(&STREAM, LINE, sizeof LINE)) {
         // The rest of an over-long line is no area of its own: its words would be taken
         // for a directory and handed to the area processor. An ignored line's rest is
         // ignored all the same, and needs no word.
         if (STREAM.cont) {
             if (area && warned != STREAM.line && strcmp(LINE, "\n") != 0) {
-                WARN("line %ld of the area list is longer than %d characters; "
+                warn("line %ld of the area list is longer than %d characters; "
                      "the rest of it is not read as an area",
                      STREAM.line, (int)sizeof LINE - 1);
                 warned = STREAM.line;
             }
             continue;
         }
-        area = AREALINE(&num, STREAM.open ? TXTPEEK(&STREAM) : '\n');
+        area_result r = area_line(LINE, num, STREAM.open ? text_peek(&STREAM) : '\n');
+        area = r.kind != area_kind::ignored;
         if (!area) continue;
-        if (area == CUTAREA) {
-            cut++;
-            WARN("area %ld: its directory is cut at column %d; skipped", num - 1,
+        num++;
+        if (r.kind == area_kind::cut) {
+            t.cut++;
+            warn("area %ld: its directory is cut at column %d; skipped", num - 1,
                  (int)sizeof LINE - 1);
-        } else if (!AREADIR[0]) {
-            nodir++;
-            WARN("area %ld has no directory; skipped", num - 1);
+        } else if (r.kind == area_kind::no_dir) {
+            t.nodir++;
+            warn("area %ld has no directory; skipped", num - 1);
         } else {
-            CALLAREA(num - 1);
+            call_result c = call_area(num - 1, r.dir, opt);
+            if (c == call_result::failed) t.failed++;
+            if (c == call_result::killed) t.killed++;
         }
         // A list rewritten under a live sweep (by the area processor, or an editor) would
         // be read on from the old offset in the new text and hand on what is no area. A
         // test run calls nothing, and keeps its speed.
-        if (!TESTONLY && !TXTSAME(&STREAM)) break;
-        if (OSKBHIT() && QUITPROMPT()) break;
+        if (!TESTONLY && !text_same(&STREAM)) break;
+        if (os::key_waiting() && quit_prompt()) break;
         // The terminal has hung up (SIGHUP ignored): nobody is there to answer, and the
         // end of its input is no "quit". No further area is started.
-        if (OSHUNGUP()) break;
+        if (os::hung_up()) break;
     }
-    TXTCLOSE(&STREAM);
+    text_close(&STREAM);
 
-    if (TESTONLY) OUT("\nTHIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED\n");
-    long unprocessed = FAILED + KILLED + nodir + cut;
-    if (unprocessed) UNPROCESSED(num - 1, nodir, cut);
+    if (TESTONLY) out("\nTHIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED\n");
+    if (t.unprocessed()) unprocessed_line(num - 1, t);
     if (STREAM.changed)
-        WARN("the area list file changed while it was read; "
+        warn("the area list file changed while it was read; "
              "areas after area %ld were not swept", num - 1);
     else if (STREAM.error)
-        WARN("the area list file could not be read to its end; "
+        warn("the area list file could not be read to its end; "
              "areas after area %ld were not swept", num - 1);
     // A hung-up terminal ends the run as SIGHUP would have: status 128 + 1, before every
-    // status of ENDSTATUS.
-    if (OSHUNGUP()) {
-        WARN("the terminal hung up; areas after area %ld were not swept", num - 1);
-        OSEXIT(129);
+    // status of end_status.
+    if (os::hung_up()) {
+        warn("the terminal hung up; areas after area %ld were not swept", num - 1);
+        return 129;
     }
-    OSEXIT(ENDSTATUS(STREAM.error, unprocessed, !OUTFLUSH()));
+    return end_status(STREAM.error, t.unprocessed(), !out_flush());
 }

@@ -1,151 +1,180 @@
-// The area sweep's module state and the steps of one run, shared by its source files.
-// All state is fixed-size and module-level; it holds zero when the program starts.
+// The area sweep's pieces, shared by its source files: the driver's module state (read
+// elsewhere, written only by the driver), the area list reader, and the processor call.
+// All state is fixed-size and module-level; each run starts it afresh.
 #pragma once
 
 #include <cstddef>
 
+#include "ascii.h"
 #include "platform.h"
 
-constexpr size_t LINESIZE = 80;   // a line piece of the area list file: 79 characters
-constexpr size_t LEVELSIZE = 20;  // the first field of an area line: 19 characters
-constexpr size_t CODESIZE = 10;   // "/D", "/R", "/B" or empty
-constexpr size_t NUMSIZE = 10;    // a signed 16-bit count in decimal
-constexpr size_t EXPSIZE = 20;    // "/D-32768 /RX" at the longest
-constexpr size_t TEXTBUFSIZE = 4096;
+constexpr size_t line_size = 80;   // a line piece of the area list file: 79 characters
+constexpr size_t level_size = 20;  // the first field of an area line: 19 characters
+constexpr size_t code_size = 10;   // "/D", "/R", "/B" or empty
+constexpr size_t num_size = 10;    // a signed 16-bit count in decimal
+constexpr size_t exp_size = 20;    // "/D-32768 /RX" at the longest
+constexpr size_t text_buf_size = 4096;
+
+// ---- The driver (main.cpp) ---------------------------------------------------------------
 
 // Run options, set once before the area list file is opened.
-extern char DOCODE[CODESIZE];
-extern char DONUM[NUMSIZE];
-extern char DOEXP[EXPSIZE];
+extern char DOCODE[code_size];
+extern char DONUM[num_size];
+extern char DOEXP[exp_size];
 extern short TESTONLY;   // -1 in a test run, 0 in a live run
 extern short NUMBA;      // the count given with the mode switch
 extern short EXPDAYS;    // the expiry days given with /E
 
-// Paths and buffers.
-extern char VORIZA[OSPATHSIZE];    // the base directory, ending in a backslash
-extern size_t BASEHOST;            // its leading bytes in the host's spelling (host form)
-extern char DUZOVE[OSPATHSIZE];    // the area list file, upper case
-extern char LISTNAME[OSPATHSIZE];  // the same as written, for opening it
-extern char ARG[OSPATHSIZE];     // one switch value
-extern char LINE[LINESIZE];      // the line piece just read
-extern char MLEVEL[LEVELSIZE];   // its first field
-extern char MDIR[LINESIZE];      // its second field, then the cleaned directory
-extern char AREADIR[LINESIZE];   // the area directory with its backslash; empty if none
+// Paths.
+extern char VORIZA[os::path_size];     // the base directory, ending in a backslash
+extern size_t base_host;               // its leading bytes in the host's spelling (host form)
+extern char DUZOVE[os::path_size];     // the area list file, upper case
+extern char list_name[os::path_size];  // the same as written, for opening it
 
-// The area list file, read in DOS text rules.
-struct TEXTIN {
-    int h;
-    int end;    // -1 once a Ctrl-Z, the end of the file or a read error was met
-    int error;  // -1 when the end was a read error: the rest of the file was not read
-    int changed;  // -1 when the reading stopped because the file changed under it
-    int cont;   // -1 when the piece just read continues the previous piece's line
-    int open;   // -1 while a line is split: the last piece ended without its newline
-    long line;  // the number of the physical line the piece just read belongs to
-    size_t pos, len;
-    char buf[TEXTBUFSIZE];
+// What the area processor call is given of the run options.
+struct run_options {
+    const char *code;  // DOCODE
+    const char *num;   // DONUM
+    const char *exp;   // DOEXP
+    bool test_only;    // TESTONLY
 };
 
-// The character classes of the sweep: plain ASCII, the same in every run.
-inline int SPACE(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-inline int ALNUM(int c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-inline int UPPER(int c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+// ---- Output (output.cpp) -----------------------------------------------------------------
 
 // A diagnostic of the host port on standard error, prefixed "msgsweep: ", after whatever
 // standard output still holds, so that the two appear in the order they were produced.
-void WARN(const char *fmt, ...);
+void warn(const char *fmt, ...);
 
 // The sweep's own output, printf-style, on standard output. The first write error is
 // reported once on standard error; the work goes on.
-void OUT(const char *fmt, ...);
-// Writes out what standard output still holds. -1 while no write error has been met, 0
-// after one (also one that OUTLOST recorded).
-int OUTFLUSH();
+void out(const char *fmt, ...);
+// Writes out what standard output still holds. True while no write error has been met;
+// false after one (also one that out_lost recorded).
+bool out_flush();
 // Standard output was lost before anything was written (it was closed): reported as a
 // write error with the reason err (an errno value).
-void OUTLOST(int err);
+void out_lost(int err);
+// No write error met yet: as at the start of a run.
+void out_reset();
+
+// ---- The driver (main.cpp), continued ----------------------------------------------------
 
 // Number rule for switch values: leading blanks, a sign, digits; taken modulo 65536.
-short NUMBER(const char *s);
+short number_value(const char *s);
 
-// Is this text (n bytes) a name in the host's own form: no drive letter, no backslash?
-int HOSTFORM(const char *s, size_t n);
+// The driver's module state as at the start of a run: options, paths and output state.
+void reset_run();
 
-// Base directory from the value of VORIZA (nullptr when unset). 0 when it is too long.
-int BASEDIR(const char *value);
+// Base directory from the value of VORIZA (nullptr when unset). False when it is too long.
+bool base_dir(const char *value);
 
-// Run options from the switches; prints the test-run notice in a test run. 0 (after a
+// Run options from the switches; prints the test-run notice in a test run. False (after a
 // message) when a switch value is too long.
-int OPTIONS();
+bool read_options();
 
-// Completes DUZOVE from /A or the default name and upper-cases it. 0 when too long.
-int LISTPATH();
+// Completes DUZOVE from /A or the default name and upper-cases it. False when too long.
+bool list_path();
 
-// Opens a text file (the first hostlen bytes of its name in the host's spelling); -1 when
-// open, 0 when not.
-int TXTOPEN(TEXTIN *f, const char *dosname, size_t hostlen);
+// The quit prompt: true when the answer is Y, false for N.
+bool quit_prompt();
+
+// The whole run over the switches in argv; returns the exit status.
+int MAIN(int argc, char **argv);
+
+// ---- The area list file (arealine.cpp) ---------------------------------------------------
+
+// The area list file, read in DOS text rules.
+struct text_file {
+    int h;
+    bool end;      // a Ctrl-Z, the end of the file or a read error was met
+    bool error;    // the end was a read error: the rest of the file was not read
+    bool changed;  // the reading stopped because the file changed under it
+    bool cont;     // the piece just read continues the previous piece's line
+    bool open;     // a line is split: the last piece ended without its newline
+    long line;     // the number of the physical line the piece just read belongs to
+    size_t pos, len;
+    char buf[text_buf_size];
+};
+
+// Opens a text file (the first hostlen bytes of its name in the host's spelling); false
+// when it cannot be opened.
+bool text_open(text_file *f, const char *dosname, size_t hostlen);
 // Reads the next piece: up to and including a newline, at most size-1 characters, carriage
-// returns dropped, Ctrl-Z ending the file. -1 when a piece was read, 0 at the end. Sets
-// f->cont for a piece that is the rest of a line longer than size-1 characters.
-int TXTLINE(TEXTIN *f, char *s, size_t size);
-// The byte the next piece begins with, without taking it: -1 at the end of the file, -2
-// after a read error.
-int TXTPEEK(TEXTIN *f);
-// Is the file still what has been read of it? -1 yes (also when it only grew at its end);
-// 0 when it changed: the reading ends there, text not yet taken from the buffer included.
-int TXTSAME(TEXTIN *f);
-void TXTCLOSE(TEXTIN *f);
+// returns dropped, Ctrl-Z ending the file. False at the end. Sets f->cont for a piece that
+// is the rest of a line longer than size-1 characters.
+bool text_line(text_file *f, char *s, size_t size);
+// The byte the next piece begins with, without taking it: peek_end at the end of the
+// file, peek_error after a read error.
+constexpr int peek_end = -1;
+constexpr int peek_error = -2;
+int text_peek(text_file *f);
+// Is the file still what has been read of it? True yes (also when it only grew at its
+// end); false when it changed: the reading ends there, text not yet taken from the buffer
+// included.
+bool text_same(text_file *f);
+void text_close(text_file *f);
 
 // Drops the first character of a string in place.
 void STRLFT(char *s);
 
-// Judges LINE; next is the byte that follows it in the file ('\n' when LINE holds its line
-// end, TXTPEEK's answer when it does not). For an area line prints the listing line,
-// advances *num, sets AREADIR (empty when the line names no directory) and returns -1; for
-// an area line whose directory runs on past LINE into the rest of its line it returns
-// CUTAREA, with AREADIR empty; for an ignored line 0.
-constexpr int CUTAREA = 1;
-int AREALINE(long *num, int next);
+// The fields of the area line just judged: written only by area_line.
+extern char MLEVEL[level_size];  // its first field
+extern char MDIR[line_size];     // its second field, then the cleaned directory
+extern char AREADIR[line_size];  // the area directory with its backslash; empty if none
 
-// The quit prompt: -1 when the answer is Y, 0 for N.
-int QUITPROMPT();
+enum class area_kind {
+    ignored,  // no area line: nothing listed
+    area,     // listed, with its directory
+    no_dir,   // listed, but the line names no directory
+    cut,      // listed, but its directory runs on past the line piece into its rest
+};
+struct area_result {
+    area_kind kind;
+    const char *dir;  // for area: AREADIR; else empty
+};
 
-// The whole run; ends the process.
-[[noreturn]] void MAIN(int argc, char **argv);
+// Judges an area line piece (the line is cut up in doing so); next is the byte that
+// follows it in the file ('\n' when the piece holds its line end, text_peek's answer when
+// it does not). For an area line prints its listing line with number num.
+area_result area_line(char *line, long num, int next);
 
-// ---- The area processor call -------------------------------------------------------------
+// ---- The area processor call (call.cpp) --------------------------------------------------
 
-constexpr size_t TAILSIZE = 128;    // length byte, up to 126 characters, carriage return
-constexpr size_t TAILTEXT = 126;
-constexpr size_t ENVSIZE = 8192;    // an environment block must stay below this
-extern const char PROCNAME[];       // "rarudu.exe"
+extern const char proc_name[];  // "rarudu.exe"
 
 // Builds a DOS command tail from vals (n of them, in order): a blank before each value,
 // the list ending at the first empty value or where the text would pass 126 characters.
 // Returns the text's length.
-size_t MAKETAIL(unsigned char tail[TAILSIZE], const char *const vals[], int n);
+size_t make_tail(unsigned char tail[os::tail_size], const char *const vals[], int n);
 
-// Builds an environment block: the strings up to the first empty one, each with its zero
-// byte, one more zero byte, the word 1 (low byte first), the full name and its zero byte.
-// Returns its length, or 0 when it would be ENVSIZE bytes or longer.
-size_t MAKEENV(char *block, size_t size, char *const *env, const char *fullname);
+// The environment strings one at a time, as os::env_next gives them.
+typedef const char *(*env_reader)(size_t *pos);
 
-// The current directory of a drive (0 = A:), as OSCURDIR answers it.
-typedef int (*CURDIRFN)(int drive, char *buf, size_t size);
+// Builds an environment block in block[size]: the strings up to the first empty one, each
+// with its zero byte, one more zero byte, the word 1 (low byte first), the full name and
+// its zero byte. Returns its length, or 0 when it would be size bytes or longer.
+size_t make_env(char *block, size_t size, env_reader env, const char *fullname);
+
+// Is this text (n bytes) a name in the host's own form: no drive letter, no backslash?
+bool host_form(const char *s, size_t n);
+
+// The current directory of a drive (0 = A:), as os::current_dir answers it.
+typedef bool (*curdir_fn)(int drive, char *buf, size_t size);
 
 // Builds, in order, the full name of name in every place of the search: the current
 // directory of drive, then each entry of path (semicolons separate). Calls tryit for each
-// until it answers -1; then returns -1. Returns 0 when no place matched. Each full name is
+// until it answers true; then returns true. False when no place matched. Each full name is
 // upper case except its first hostlen bytes, which keep the host's spelling: the current
-// directory, and a whole entry in host form (see HOSTFORM).
-int PLACES(const char *path, const char *name, int drive, CURDIRFN curdir,
-           int (*tryit)(const char *full, size_t hostlen, void *arg), void *arg);
+// directory, and a whole entry in host form (see host_form).
+bool search_places(const char *path, const char *name, int drive, curdir_fn curdir,
+                   bool (*tryit)(const char *full, size_t hostlen, void *arg), void *arg);
 
-// Shows or makes the call for the area just listed (number area).
-void CALLAREA(long area);
+enum class call_result {
+    shown,   // a test run: the call was shown, nothing run
+    ran,     // the processor ran and ended by itself (or by the operator's interrupt)
+    failed,  // the call could not be made (reported)
+    killed,  // the processor was ended by the host: a signal, a crash (reported)
+};
 
-extern long CALLS;    // area processor calls made in a live run
-extern long FAILED;   // of them, the ones that ran nothing
-extern long KILLED;   // of them, the ones whose processor was ended by a signal
+// Shows or makes the call for the area just listed (number area, directory areadir).
+call_result call_area(long area, const char *areadir, const run_options &opt);

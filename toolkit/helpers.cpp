@@ -1,6 +1,8 @@
 // Small toolkit helpers: ANSI colour escapes and XOR scrambling of a buffer.
 #include "toolkit.h"
 
+namespace msgsweep {
+
 int ANSI;
 
 // PC colours 0 to 7 (black, blue, green, cyan, red, magenta, brown, grey) as ANSI codes;
@@ -22,3 +24,5 @@ void CRYPT(char *s, int key, int len)
         s[2 * i + 1] = (char)((unsigned char)s[2 * i + 1] ^ hi);
     }
 }
+
+}  // namespace msgsweep

@@ -3,34 +3,38 @@
 
 #include <cstring>
 
-static int ARGC;
-static char *const *ARGV;
+#include "ascii.h"
 
-void SETARGS(int argc, char *const *argv)
+namespace msgsweep {
+
+static int arg_count;
+static char *const *arg_list;
+
+void set_args(int argc, char *const *argv)
 {
-    ARGC = argc;
-    ARGV = argv;
+    arg_count = argc;
+    arg_list = argv;
 }
-
-static int UPPER(int c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 
 // The first matching argument wins; anything that is not a switch is passed over.
 //   /N, -n      letter N, value ""
 //   /DEBUG      letter D, value "EBUG"
 //   -5          letter 5, value ""
 //   /  -  N +N  no switch
-int PARSEN(int c, char *s, size_t size)
+int parse_switch(int c, char *s, size_t size)
 {
-    if (size == 0) return PARSELONG;
+    if (size == 0) return parse_too_long;
     s[0] = 0;
-    for (int i = 1; i < ARGC; i++) {
-        const char *a = ARGV[i];
+    for (int i = 1; i < arg_count; i++) {
+        const char *a = arg_list[i];
         if (a[0] != '/' && a[0] != '-') continue;
-        if (a[1] == 0 || UPPER((unsigned char)a[1]) != UPPER((unsigned char)c)) continue;
+        if (a[1] == 0 || ascii::to_upper((unsigned char)a[1]) != ascii::to_upper((unsigned char)c)) continue;
         size_t n = strlen(a + 2);
-        if (n >= size) return PARSELONG;
+        if (n >= size) return parse_too_long;
         memcpy(s, a + 2, n + 1);
         return -1;
     }
     return 0;
 }
+
+}  // namespace msgsweep

@@ -1,29 +1,31 @@
-// The utility toolkit: the command-line switch lookup and a few general helpers.
-// Results follow one convention: -1 for found (or set), 0 for not found (or clear).
+// The utility toolkit: the command-line switch lookup and a few general helpers, all in
+// namespace msgsweep. Results follow one convention: -1 for found (or set), 0 for not found.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 
+namespace msgsweep {
+
 // ---- Switch lookup -----------------------------------------------------------------------
 
 // A switch was found, but its value does not fit the caller's buffer (which is left empty).
-constexpr int PARSELONG = 1;
+constexpr int parse_too_long = 1;
 
 // Hands the toolkit the program's argument list (argv[0] is the program and never a switch).
 // Call once at start; the list must stay valid for the whole run.
-void SETARGS(int argc, char *const *argv);
+void set_args(int argc, char *const *argv);
 
 // Looks for the first argument that is a switch ("/" or "-" first) with letter c (a to z
 // matching A to Z) and copies what follows the letter into s[size]. Returns -1 when found,
-// 0 when not (s empty), PARSELONG when found but too long for s (s empty).
-int PARSEN(int c, char *s, size_t size);
+// 0 when not (s empty), parse_too_long when found but too long for s (s empty).
+int parse_switch(int c, char *s, size_t size);
 
 // PARSE('D', LINE) with the buffer's size taken from the array itself.
 template <size_t N>
 int PARSE(int c, char (&s)[N])
 {
-    return PARSEN(c, s, N);
+    return parse_switch(c, s, N);
 }
 
 // ---- Helpers -----------------------------------------------------------------------------
@@ -35,12 +37,12 @@ extern int ANSI;
 // stream fp (rewound first; tokens are separated by blanks, tabs and line ends). t[size]
 // is the work buffer, at least 4 bytes. Returns the length of the value, which then stands
 // at t + 3; 0 when there is none or it is empty. A token too long for t never matches.
-int GETCNFN(FILE *fp, const char *s, char *t, size_t size);
+int get_config(FILE *fp, const char *s, char *t, size_t size);
 
 template <size_t N>
 int GETCNF(FILE *fp, const char *s, char (&t)[N])
 {
-    return GETCNFN(fp, s, t, N);
+    return get_config(fp, s, t, N);
 }
 
 // Writes the ANSI escape selecting PC text colour n (bits 0-2 the colour, bit 3 bright)
@@ -58,5 +60,7 @@ void CRYPT(char *s, int key, int len);
 char *GETPW();
 
 // The word table: 1105 words of four letters A to Z, one after another, alphabetical.
-extern const char PWWORDS[];
-constexpr int PWCOUNT = 1105;
+extern const char pw_words[];
+constexpr int pw_count = 1105;
+
+}  // namespace msgsweep

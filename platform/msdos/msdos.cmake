@@ -25,9 +25,7 @@ function(msdos_program target comname)
     VERBATIM)
 endfunction()
 
-msdos_program(msgsweep MSGSWEEP.COM
-  ${PROJECT_SOURCE_DIR}/sweep/main.cpp ${PROJECT_SOURCE_DIR}/sweep/arealine.cpp
-  ${PROJECT_SOURCE_DIR}/sweep/call.cpp ${PROJECT_SOURCE_DIR}/toolkit/parse.cpp
+msdos_program(msgsweep MSGSWEEP.COM ${MSGSWEEP_SWEEP_SOURCES} ${PROJECT_SOURCE_DIR}/toolkit/parse.cpp
   ${PROJECT_SOURCE_DIR}/platform/dos/cmdline.cpp ${MSDOS_DIR}/msdos.cpp ${MSDOS_DIR}/break.S)
 target_include_directories(msgsweep PRIVATE ${PROJECT_SOURCE_DIR}/sweep
   ${PROJECT_SOURCE_DIR}/toolkit)

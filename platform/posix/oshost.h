@@ -1,11 +1,22 @@
-// Sizes that are facts of POSIX hosts, for the platform interface.
+// Sizes that are facts of POSIX hosts, for the platform interface; platform.h includes this
+// file of the chosen backend as <oshost.h>.
 #pragma once
 
 #include <cstddef>
 
-// Longest host path, terminator included (PATH_MAX on Linux).
-constexpr size_t OSPATHSIZE = 4096;
+namespace os {
 
-// Longest search list OSPATHLIST hands over, terminator included: the longest value an
-// environment string can have on Linux.
-constexpr size_t OSPATHLISTSIZE = 131072 + 1;
+// Longest host path, terminator included (PATH_MAX on Linux).
+constexpr size_t path_size = 4096;
+
+// Longest search list search_path hands over, terminator included: the longest value an
+// environment string can have on Linux (MAX_ARG_STRLEN, 128 KiB).
+constexpr size_t path_list_size = 131072 + 1;
+
+// The environment block the sweep builds for a child stays below this. POSIX sets no limit
+// of its own here (DOS has its 8,192 bytes): this is only the buffer the sweep and the
+// backend keep, 256 KiB; a block the kernel still refuses (E2BIG) is reported as a start
+// failure like any other.
+constexpr size_t env_block_size = 256 * 1024;
+
+}  // namespace os

@@ -24,12 +24,41 @@ SANENV=()
 [ -n "${ASAN_OPTIONS:-}" ] && SANENV+=("ASAN_OPTIONS=$ASAN_OPTIONS")
 [ -n "${UBSAN_OPTIONS:-}" ] && SANENV+=("UBSAN_OPTIONS=$UBSAN_OPTIONS")
 sweep() {
-    local envs=(${SANENV[@]+"${SANENV[@]}"})
+    local envs=()
     while [ "$1" != "--" ]; do envs+=("$1"); shift; done
     shift
-    (cd "$WORK" && exec env -i TZ=UTC "${envs[@]}" ${RUN[@]+"${RUN[@]}"} "$MSGSWEEP" "$@" \
+    (cd "$WORK" && clean_exec ${envs[@]+"${envs[@]}"} ${RUN[@]+"${RUN[@]}"} "$MSGSWEEP" "$@" \
         <"$KEYS" >"$T/out" 2>"$T/err")
     RC=$?
+}
+
+# clean_exec [NAME=value ...] COMMAND [ARG ...]: replaces this (sub)shell by COMMAND with
+# only the given variables, TZ=UTC and the sanitizer settings. COMMAND is looked up here,
+# so it need not be on a PATH given to it.
+clean_exec() {
+    local envs=(TZ=UTC ${SANENV[@]+"${SANENV[@]}"}) cmd
+    while [[ "${1:-}" =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; do envs+=("$1"); shift; done
+    cmd=$1
+    [[ $cmd == */* ]] || cmd=$(command -v "$1") || cmd=$1
+    shift
+    exec env -i "${envs[@]}" "$cmd" "$@"
+}
+
+# clean_env [NAME=value ...]: the start of such a command as shell text, for the scripts
+# and terminal panes a test writes.
+clean_env() {
+    local w text="env -i TZ=UTC"
+    for w in ${SANENV[@]+"${SANENV[@]}"} "$@"; do text+=" $(printf '%q' "$w")"; done
+    printf '%s' "$text"
+}
+
+# wait_until SECONDS COMMAND [ARG ...]: runs COMMAND every 0.05 seconds until it
+# succeeds; status 1 when SECONDS passed without that.
+wait_until() {
+    local i n=$(($1 * 20))
+    shift
+    for ((i = 0; i < n; i++)); do "$@" && return 0; sleep 0.05; done
+    return 1
 }
 
 # board LINES...: writes the area list file DUZOVE.BBS, one argument per line.

@@ -55,7 +55,7 @@ runner() {
     mkdir -p "$T/$name/tmp" "$T/$name/c/BIN"
     cp "$DOSREC" "$T/$name/c/BIN/DOSREC.COM"
     # (the shell's own report of an end by a signal goes to /dev/null)
-    { (cd "$T/$name" && exec env -i PATH=/usr/bin:/bin TMPDIR="$T/$name/tmp" \
+    { (cd "$T/$name" && clean_exec PATH=/usr/bin:/bin TMPDIR="$T/$name/tmp" \
         MSGSWEEP_DRIVES="C=$T/$name/c" MSGSWEEP_DOS_PROGRAM="$T/$name/c/BIN/DOSREC.COM" \
         "${envs[@]}" "$RUNNER" "$@" >"$T/$name/out" 2>"$T/$name/err"); } 2>/dev/null
     echo $? >"$T/$name/rc"
@@ -82,8 +82,8 @@ board '10 C:\MAIL\GENERAL General' '20 MAIL\LOCAL Relative to the working direct
 sweep VORIZA="$BOARD" -- /D50 /E30 /X /N
 grep '^RARUDU ' "$T/out" | sed 's/^RARUDU//; s/ (would have been called)$//' >"$T/tails"
 [ "$(wc -l <"$T/tails")" = 5 ] || fail "test run: five tails expected"
-(cd "$WORK" && env -i VORIZA="$BOARD" PATH="$T/bin:/usr/bin:/bin" "${DOSENV[@]}" \
-    MSGSWEEP_DOS_ENV=VORIZA "$MSGSWEEP" /D50 /E30 /X </dev/null >"$T/sweep.out" 2>"$T/sweep.err"
+( (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin:/usr/bin:/bin" "${DOSENV[@]}" \
+    MSGSWEEP_DOS_ENV=VORIZA "$MSGSWEEP" /D50 /E30 /X </dev/null >"$T/sweep.out" 2>"$T/sweep.err")
  echo $? >"$T/sweep.rc") &
 
 # The longest tail DOS takes, an exit code that comes back, and a working directory outside
@@ -95,7 +95,7 @@ runner t126 DOSREC_EXIT=7 MSGSWEEP_DOS_ENV=DOSREC_EXIT -- "${T126# }" &
 runner timeout DOSREC_KEY=1 MSGSWEEP_DOS_ENV=DOSREC_KEY MSGSWEEP_DOS_TIMEOUT=2 -- /D 'C:\X\' &
 
 # SIGTERM and SIGHUP during the run let it finish: sent to the whole process group.
-export -f runner
+export -f runner clean_exec
 export T DOSREC RUNNER
 (exec setsid bash -c 'trap : TERM HUP; runner hold DOSREC_WAIT=2 MSGSWEEP_DOS_ENV=DOSREC_WAIT -- /R "$0" 1' 'C:\H\') &
 holdpid=$!
@@ -104,9 +104,9 @@ holdpid=$!
 # goes on with the next area.
 (cd "$WORK" && mkdir -p "$T/int" && cp "$DOSREC" "$T/int/DOSREC.COM" &&
  printf '1 C:\\ONE First\n2 C:\\TWO Second\n' >"$T/int/LIST.BBS" &&
- exec setsid env -i VORIZA="$T/int" PATH="$T/bin:/usr/bin:/bin" MSGSWEEP_DRIVES="C=$T" \
+ clean_exec VORIZA="$T/int" PATH="$T/bin:/usr/bin:/bin" MSGSWEEP_DRIVES="C=$T" \
     MSGSWEEP_DOS_PROGRAM="$T/int/DOSREC.COM" DOSREC_WAIT=3 MSGSWEEP_DOS_ENV=DOSREC_WAIT \
-    "$MSGSWEEP" /D1 /ALIST.BBS </dev/null >"$T/int/out" 2>"$T/int/err") &
+    setsid "$MSGSWEEP" /D1 /ALIST.BBS </dev/null >"$T/int/out" 2>"$T/int/err") &
 intpid=$!
 
 # Ctrl-Z at a terminal while a DOS program runs stops the runner and the emulator, and the
@@ -117,25 +117,27 @@ tm() { tmux -S "$SOCK" "$@"; }
 trap 'tm kill-server 2>/dev/null; rm -rf "$T"' EXIT
 mkdir -p "$T/z/tmp"
 cp "$DOSREC" "$T/z/DOSREC.COM"
-tm -f /dev/null new-session -d -s z -x 150 -y 40 "env -i PS1='$ ' TERM=dumb bash --norc --noprofile -i"
-tm send-keys -t z "cd '$WORK' && env -i PATH=/usr/bin:/bin TMPDIR='$T/z/tmp' MSGSWEEP_DRIVES='C=$T' MSGSWEEP_DOS_PROGRAM='$T/z/DOSREC.COM' DOSREC_WAIT=2 MSGSWEEP_DOS_TIMEOUT=4 MSGSWEEP_DOS_ENV=DOSREC_WAIT '$T/bin/rarudu.exe' /D 'C:\\ZED\\' 1" Enter
+tm -f /dev/null new-session -d -s z -x 150 -y 40 "$(clean_env PS1='$ ' TERM=dumb) bash --norc --noprofile -i"
+tm send-keys -t z "cd '$WORK' && $(clean_env PATH=/usr/bin:/bin TMPDIR="$T/z/tmp" MSGSWEEP_DRIVES="C=$T" MSGSWEEP_DOS_PROGRAM="$T/z/DOSREC.COM" DOSREC_WAIT=2 MSGSWEEP_DOS_TIMEOUT=4 MSGSWEEP_DOS_ENV=DOSREC_WAIT) '$T/bin/rarudu.exe' /D 'C:\\ZED\\' 1" Enter
+# z_shows PATTERN: does the pane of that shell show a line matching PATTERN?
+z_shows() { tm capture-pane -p -t z | grep -q -- "$1"; }
 
 # For the sweep's report of areas not processed (checked at the end): a DOS program that
 # times out, and one that is missing.
 mkdir -p "$T/swto/tmp"
 cp "$DOSREC" "$T/swto/DOSREC.COM"
 printf '1 C:\\ONE First\n2 C:\\TWO Second\n' >"$T/swto/LIST.BBS"
-(cd "$WORK" && env -i VORIZA="$T/swto" PATH="$T/bin:/usr/bin:/bin" TMPDIR="$T/swto/tmp" \
+( (cd "$WORK" && clean_exec VORIZA="$T/swto" PATH="$T/bin:/usr/bin:/bin" TMPDIR="$T/swto/tmp" \
     MSGSWEEP_DRIVES="C=$T" MSGSWEEP_DOS_PROGRAM="$T/swto/DOSREC.COM" DOSREC_KEY=1 \
     MSGSWEEP_DOS_ENV=DOSREC_KEY MSGSWEEP_DOS_TIMEOUT=1 \
-    "$MSGSWEEP" /D1 /ALIST.BBS </dev/null >"$T/swto/out" 2>"$T/swto/err"
+    "$MSGSWEEP" /D1 /ALIST.BBS </dev/null >"$T/swto/out" 2>"$T/swto/err")
  echo $? >"$T/swto/rc") &
 # A board of its own: a second live sweep of the same board would find it locked.
 mkdir -p "$T/swmiss"
 cp "$T/swto/LIST.BBS" "$T/swmiss/"
-(cd "$WORK" && env -i VORIZA="$T/swmiss" PATH="$T/bin:/usr/bin:/bin" MSGSWEEP_DRIVES="C=$T" \
+( (cd "$WORK" && clean_exec VORIZA="$T/swmiss" PATH="$T/bin:/usr/bin:/bin" MSGSWEEP_DRIVES="C=$T" \
     MSGSWEEP_DOS_PROGRAM="$T/swto/NONE.EXE" "$MSGSWEEP" /D1 /ALIST.BBS </dev/null \
-    >"$T/swmiss.out" 2>"$T/swmiss.err"
+    >"$T/swmiss.out" 2>"$T/swmiss.err")
  echo $? >"$T/swmiss.rc")
 
 # Runs that do not happen: no emulator start, an end by SIGTERM and a message.
@@ -176,14 +178,14 @@ for c in t127 missing crlf lf nolauncher; do
 done
 
 # Signals sent while the runs are under way.
-for _ in $(seq 200); do grep -q '^call' "$T/int/DOSREC.LOG" 2>/dev/null && break; sleep 0.05; done
+wait_until 10 grep -qs '^call' "$T/int/DOSREC.LOG"
 kill -INT -- "-$intpid"
-for _ in $(seq 200); do grep -q '^call' "$T/hold/c/BIN/DOSREC.LOG" 2>/dev/null && break; sleep 0.05; done
+wait_until 10 grep -qs '^call' "$T/hold/c/BIN/DOSREC.LOG"
 kill -TERM -- "-$holdpid"
 kill -HUP -- "-$holdpid"
-for _ in $(seq 200); do grep -q '^call' "$T/z/DOSREC.LOG" 2>/dev/null && break; sleep 0.05; done
+wait_until 10 grep -qs '^call' "$T/z/DOSREC.LOG"
 tm send-keys -t z C-z
-for _ in $(seq 100); do tm capture-pane -p -t z | grep -q Stopped && break; sleep 0.05; done
+wait_until 5 z_shows Stopped
 sleep 0.2
 zpid=$(cat "$T"/z/tmp/*/pid 2>/dev/null)
 zstate=$(ps -o stat= -p "${zpid:-0}")
@@ -241,7 +243,7 @@ expect_rc "SIGINT" 0
 { export RECNAME='C:\INT\DOSREC.COM'; record ' /D C:\ONE\ 1' 'C:\C\BBS' - DOSREC_WAIT=3; record ' /D C:\TWO\ 1' 'C:\C\BBS' 0 DOSREC_WAIT=3; unset RECNAME; } |
     cmp - "$T/int/DOSREC.LOG" || fail "SIGINT: the first run ended, the second ran to its end"
 
-for _ in $(seq 300); do tm capture-pane -p -t z | grep -q '^status=' && break; sleep 0.05; done
+wait_until 15 z_shows '^status='
 CHECKS=$((CHECKS + 1))
 [ "${zstate:0:1}" = T ] || fail "Ctrl-Z: the emulator was not stopped (state '$zstate')"
 tm capture-pane -p -t z | grep -q '^status=0' || { fail "Ctrl-Z: the runner did not end with 0"; tm capture-pane -p -t z; }

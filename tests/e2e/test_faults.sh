@@ -9,7 +9,7 @@ for i in $(seq 300); do printf '10 C:\\MAIL\\AREA%04d Area number %d\n' "$i" "$i
 # Output closed early: the sweep ends by SIGPIPE, as other tools do, without hanging.
 # (The listing is far larger than a pipe holds, so the sweep is still writing.)
 for i in $(seq 20000); do printf '10 C:\\MAIL\\AREA%05d Area number %d\n' "$i" "$i"; done >"$BOARD/BIG.BBS"
-(cd "$WORK" && env -i VORIZA="$BOARD" "$MSGSWEEP" /D1 /N /ABIG.BBS </dev/null 2>"$T/err" | head -1 >"$T/out"
+(cd "$WORK" && clean_exec VORIZA="$BOARD" "$MSGSWEEP" /D1 /N /ABIG.BBS </dev/null 2>"$T/err" | head -1 >"$T/out"
  echo "${PIPESTATUS[0]}" >"$T/rc")
 RC=$(cat "$T/rc")
 expect_rc "pipe closed" 141
@@ -50,9 +50,9 @@ for sig in TERM HUP; do
     mkfifo "$T/keys.$sig"
     exec 3<>"$T/keys.$sig"
     printf 'x' >&3
-    (cd "$WORK" && exec env -i VORIZA="$BOARD" "$MSGSWEEP" /N <"$T/keys.$sig" >"$T/out" 2>"$T/err") &
+    (cd "$WORK" && clean_exec VORIZA="$BOARD" "$MSGSWEEP" /N <"$T/keys.$sig" >"$T/out" 2>"$T/err") &
     pid=$!
-    for _ in $(seq 100); do grep -q 'QUIT now' "$T/out" 2>/dev/null && break; sleep 0.05; done
+    wait_until 5 grep -qs 'QUIT now' "$T/out"
     kill "-$sig" "$pid"
     wait "$pid"
     RC=$?
@@ -66,10 +66,10 @@ done
 # and the sweep then ends by that signal.
 for sig in TERM HUP; do
     rm -f "$REC"
-    (cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" \
+    (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" \
         RARUDU_SLEEP=1 "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
     pid=$!
-    for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
+    wait_until 5 grep -qs '^call$' "$REC"
     kill "-$sig" "$pid"
     wait "$pid"
     RC=$?

@@ -67,8 +67,8 @@ cmake --install "$BUILD_DIR" --prefix "$T/root" >/dev/null || fail "install fail
 CHECKS=$((CHECKS + 1))
 # The installed runner finds the installed launcher (the emulator stands in as false).
 if [ -f "$BUILD_DIR/dosbox/launch.com" ]; then
-    env -i PATH=/usr/bin:/bin MSGSWEEP_DRIVES="C=$T/root/bin" MSGSWEEP_DOSBOX=false \
-        MSGSWEEP_DOS_PROGRAM="$T/root/bin/msgsweep" "$T/root/bin/msgsweep-dosbox" 2>"$T/err"
+    (clean_exec PATH=/usr/bin:/bin MSGSWEEP_DRIVES="C=$T/root/bin" MSGSWEEP_DOSBOX=false \
+        MSGSWEEP_DOS_PROGRAM="$T/root/bin/msgsweep" "$T/root/bin/msgsweep-dosbox" 2>"$T/err")
     expect_grep "installed runner" "$T/err" "the emulator ended without running the DOS program"
 fi
 

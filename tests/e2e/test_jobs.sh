@@ -8,14 +8,14 @@ cp "$RARUDU" "$T/bin/rarudu.exe"
 
 # shell SHELL...: a new pane running an interactive shell with job control.
 shell() {
-    new_pane "env -i TERM=dumb PS1='$ ' PATH=/usr/bin:/bin $*"
+    new_pane "$(clean_env TERM=dumb PS1='$ ' PATH=/usr/bin:/bin) $*"
     wait_for '$ '
 }
 say() { tm send-keys -t sweep -l "$1"; tm send-keys -t sweep Enter; }
 
 # The command line of a live sweep, each area processed for $1 seconds.
 cat >"$T/sweep.sh" <<RUN
-cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=\$1 RARUDU_QUIET=1 \\
+cd "$WORK" && exec $(clean_env VORIZA="$BOARD" PATH="$T/bin") RARUDU_SLEEP=\$1 RARUDU_QUIET=1 \\
     "$MSGSWEEP" /D1
 RUN
 # The same inside a script that records the sweep's status.
@@ -32,16 +32,19 @@ state() {
 # mode: the pane terminal's echo, canonical and signal-key flags, read from outside.
 mode() { stty -a -F "$TTY" | tr ' ' '\n' | grep -xE -- '-?(echo|icanon|isig)' | tr '\n' ' '; }
 
+# in_state NAME STATE: is every process called NAME in that state?
+in_state() { [ "$(state "$1")" = "$2" ]; }
+
 # wait_state NAME STATE: until every process called NAME is in that state.
 wait_state() {
-    for _ in $(seq 100); do [ "$(state "$1")" = "$2" ] && return 0; sleep 0.05; done
+    wait_until 5 in_state "$1" "$2" && return 0
     fail "$1 not in state $2: '$(state "$1")'"
     return 1
 }
 
 # done_sweep: waits until no sweep runs on the pane's terminal.
 done_sweep() {
-    for _ in $(seq 200); do [ -z "$(state msgsweep)" ] && return 0; sleep 0.05; done
+    wait_until 10 in_state msgsweep "" && return 0
     fail "the sweep did not end"
     return 1
 }
@@ -95,7 +98,8 @@ CHECKS=$((CHECKS + 1))
 pane | grep -qx "N" || fail "n after fg not taken as the answer"
 # Ctrl-Z typed at the prompt is only a key.
 tm send-keys -t sweep x
-for _ in $(seq 100); do [ "$(pane | grep -cF 'QUIT now')" = 2 ] && break; sleep 0.05; done
+prompts() { [ "$(pane | grep -cF 'QUIT now')" = "$1" ]; }
+wait_until 5 prompts 2
 tm send-keys -t sweep C-z
 sleep 0.3
 CHECKS=$((CHECKS + 1))
@@ -148,7 +152,8 @@ CHECKS=$((CHECKS + 1))
 [ "$(mode)" = "$own" ] || fail "mode while stopped: $(mode), the terminal's own $own"
 say fg
 wait_state msgsweep S
-for _ in $(seq 100); do [ "$(mode)" = "$asking" ] && break; sleep 0.05; done
+in_mode() { [ "$(mode)" = "$1" ]; }
+wait_until 5 in_mode "$asking"
 CHECKS=$((CHECKS + 1))
 [ "$(mode)" = "$asking" ] || fail "mode after fg: $(mode), at the prompt $asking"
 tm send-keys -t sweep n

@@ -59,7 +59,7 @@ mkfifo "$T/fifo"
 exec 3<>"$T/fifo"
 printf 'x' >&3
 (sleep 0.5; printf 'n' >&3) &
-(cd "$WORK" && exec env -i VORIZA="$BOARD" timeout 10 perl -MFcntl -e \
+(cd "$WORK" && clean_exec VORIZA="$BOARD" timeout 10 perl -MFcntl -e \
     'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK) or die; exec @ARGV' \
     "$MSGSWEEP" /N <&3 >"$T/out" 2>"$T/err")
 RC=$?
@@ -70,7 +70,7 @@ got=$(awk '/^ +[0-9]+:/ { n = $1 } /QUIT now/ { printf "%s%s ", n, $NF }' "$T/ou
 [ "$got" = "1:N " ] || fail "non-blocking input: prompts '$got', expected '1:N '"
 
 # Standard input closed altogether: never a key.
-(cd "$WORK" && exec env -i VORIZA="$BOARD" "$MSGSWEEP" /N <&- >"$T/out" 2>"$T/err")
+(cd "$WORK" && clean_exec VORIZA="$BOARD" "$MSGSWEEP" /N <&- >"$T/out" 2>"$T/err")
 RC=$?
 expect_rc "stdin closed" 0
 grep -q QUIT "$T/out" && fail "stdin closed: prompt shown"

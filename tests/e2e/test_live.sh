@@ -113,8 +113,9 @@ if [ "$(cat /proc/sys/kernel/core_pattern 2>/dev/null)" = core ]; then
     board '10 C:\MAIL\GENERAL General discussion' '20 C:\MAIL\SALES Sales'
 fi
 
-# The environment block limit: the strings, a zero byte, the word 1 and the full name
-# must stay below 8192 bytes. envsize BIGLEN: the block's size with BIG of that length.
+# The environment block: the strings, a zero byte, the word 1 and the full name. DOS keeps
+# it below 8192 bytes; POSIX has no such limit of its own, so a block of 8192 bytes runs
+# here, and only one past the sweep's buffer (256 KiB) is refused.
 cp "$RARUDU" "$WORK/rarudu.exe"
 full="C:$(printf '%s' "$WORK" | tr / '\\' | tr a-z A-Z)\\RARUDU.EXE"
 fixed=$(( ${#BOARD} + 8 + 7 + 5 + 3 + ${#full} + 1 ))  # VORIZA=..\0 TZ=UTC\0 BIG=\0, 0 1 0, name
@@ -122,13 +123,13 @@ for s in ${SANENV[@]+"${SANENV[@]}"}; do fixed=$(( fixed + ${#s} + 1 )); done
 for total in 8191 8192; do
     big=$(head -c $(( total - fixed )) /dev/zero | tr '\0' x)
     sweep VORIZA="$BOARD" BIG="$big" -- /D1
-    if [ "$total" = 8191 ]; then
-        expect_rc "environment of 8191 bytes" 0
-    else
-        expect_rc "environment of 8192 bytes" 2
-        expect_grep "environment of 8192 bytes" "$T/err" "msgsweep: area 1: environment too large"
-    fi
+    expect_rc "environment of $total bytes" 0
 done
+big=$(head -c 100000 /dev/zero | tr '\0' x)
+sweep VORIZA="$BOARD" BIG1="$big" BIG2="$big" BIG3="$big" -- /D1
+expect_rc "environment of 300000 bytes" 2
+expect_grep "environment of 300000 bytes" "$T/err" \
+    "msgsweep: area 1: environment too large for the area processor (262144 bytes or more)"
 rm "$WORK/rarudu.exe"
 
 # Between two areas the places are searched anew: a program that appears in an earlier
@@ -153,10 +154,10 @@ cp "$RARUDU" "$T/bin2/rarudu.exe"
 # Ctrl-C for the process group while the processor runs ends the processor only; the
 # sweep goes on with the next area.
 rm -f "$REC"
-(cd "$WORK" && exec setsid env -i VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" \
-    RARUDU_SLEEP=3 "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
+(cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" \
+    RARUDU_SLEEP=3 setsid "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
 pid=$!
-for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
+wait_until 5 grep -qs '^call$' "$REC"
 kill -INT -- "-$pid"
 wait "$pid"
 RC=$?

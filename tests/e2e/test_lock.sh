@@ -15,10 +15,10 @@ chmod +x "$T/bin/fds.sh"
 
 # A first live run, held in its first call.
 rm -f "$REC"
-(cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" RARUDU_SLEEP=3 \
-    ${SANENV[@]+"${SANENV[@]}"} "$MSGSWEEP" /D1 </dev/null >"$T/first.out" 2>"$T/first.err") &
+(cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" RARUDU_SLEEP=3 \
+    "$MSGSWEEP" /D1 </dev/null >"$T/first.out" 2>"$T/first.err") &
 first=$!
-for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
+wait_until 5 grep -qs '^call$' "$REC"
 
 sweep VORIZA="$BOARD" PATH="$T/bin" -- /D1
 expect_rc "second live run" 4

@@ -61,7 +61,7 @@ cp "$MSGSWEEP" "$T/msgsweep"
 mkdir -p "$T/shut" "$T/open"
 chmod 000 "$T/shut"
 run_as() {  # PATH-value: sets RC, $T/out and $T/err
-    (cd "$WORK" && exec env -i VORIZA="$BOARD" PATH="$1" ${SANENV[@]+"${SANENV[@]}"} \
+    (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$1" \
         ${as[@]+"${as[@]}"} "$T/msgsweep" /D1 </dev/null >"$T/out" 2>"$T/err")
     RC=$?
 }
@@ -82,7 +82,7 @@ cp "$RARUDU" "$WORK/Rarudu.Exe"
         fd=${fd##*/}
         [ "$fd" -gt 2 ] && eval "exec $fd>&-"
     done
-    ulimit -n 4 && exec env -i VORIZA="$BOARD" PATH="$T/open" ${SANENV[@]+"${SANENV[@]}"} "$MSGSWEEP" /D1
+    ulimit -n 4 && clean_exec VORIZA="$BOARD" PATH="$T/open" "$MSGSWEEP" /D1
 )
 RC=$?
 expect_rc "no descriptor left" 2

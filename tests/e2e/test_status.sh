@@ -13,10 +13,10 @@ run() {
     local redir=('</dev/null')
     while [ "$1" != "--" ]; do redir+=("$1"); shift; done
     shift
-    local envs=(${SANENV[@]+"${SANENV[@]}"})
+    local envs=()
     while [ "$1" != "--" ]; do envs+=("$1"); shift; done
     shift
-    (cd "$WORK" && eval 'exec env -i TZ=UTC "${envs[@]}" "$MSGSWEEP" "$@"' "${redir[@]}")
+    (cd "$WORK" && eval 'clean_exec ${envs[@]+"${envs[@]}"} "$MSGSWEEP" "$@"' "${redir[@]}")
     RC=$?
 }
 
@@ -53,7 +53,7 @@ for args in --help --version /N; do
 done
 mkfifo "$T/fifo"
 (trap '' PIPE; cd "$WORK" && exec 5<>"$T/fifo" >"$T/fifo" 5<&- &&
-    exec env -i VORIZA="$BOARD" "$MSGSWEEP" /N 2>"$T/err" </dev/null)
+    clean_exec VORIZA="$BOARD" "$MSGSWEEP" /N 2>"$T/err" </dev/null)
 RC=$?
 expect_rc "reader gone" 5
 echo 'msgsweep: standard output: Broken pipe' | expect_err "reader gone"

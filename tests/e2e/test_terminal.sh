@@ -10,14 +10,15 @@ cp "$RARUDU" "$T/bin/rarudu.exe"
 # start SECONDS [&]: a live sweep in a new pane, each area processed for SECONDS; with &
 # it runs as a background job reading the terminal, its process id in $T/pid. The pane
 # shows "status=N" and "finished" at the end, and the terminal's mode is kept before and
-# after in $T/before and $T/after.
+# after in $T/before and $T/after. Each call of the processor is recorded in $T/rec.
 start() {
     local bg=${2:-}
+    rm -f "$T/rec"
     cat >"$T/run.sh" <<RUN
 stty -a > "$T/before"
 cd "$WORK"
 ulimit -c 0
-env -i TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=$1 RARUDU_QUIET=1 "$MSGSWEEP" /D1 ${bg:+</dev/tty &}
+$(clean_env TERM=dumb VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=$1 RARUDU_QUIET=1 RARUDU_RECORD="$T/rec") "$MSGSWEEP" /D1 ${bg:+</dev/tty &}
 ${bg:+echo \$! > "$T/pid"; wait \$!}
 echo "status=\$?"
 stty -a > "$T/after"
@@ -26,6 +27,11 @@ exec sleep 60
 RUN
     new_pane "bash $T/run.sh"
 }
+
+# called N: waits until the processor has been started N times, so that a key sent next
+# reaches it while it runs rather than the sweep just before the call.
+calls() { [ "$(grep -cx call "$T/rec" 2>/dev/null)" -ge "$1" ]; }
+called() { wait_until 10 calls "$1" || fail "the processor was never started $1 times"; }
 
 restored() {
     CHECKS=$((CHECKS + 1))
@@ -53,9 +59,9 @@ restored "after the prompt"
 
 # Ctrl-C while the area processor runs ends the processor only.
 start 5
-wait_for "    1:  First"
+called 1
 tm send-keys -t sweep C-c
-wait_for "    2:  Second"
+called 2
 tm send-keys -t sweep C-c
 wait_for "finished"
 CHECKS=$((CHECKS + 1))
@@ -86,15 +92,15 @@ hangup() {
     cat >"$T/run.sh" <<RUN
 trap '' HUP
 cd "$WORK"
-env -i VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=1 RARUDU_QUIET=1 "$MSGSWEEP" /D1 \\
+$(clean_env VORIZA="$BOARD" PATH="$T/bin" RARUDU_SLEEP=1 RARUDU_QUIET=1) "$MSGSWEEP" /D1 \\
     >"$T/out" 2>"$T/err"
 echo \$? >"$T/status"
 RUN
     new_pane "bash $T/run.sh"
-    for _ in $(seq 100); do grep -qF "    1:  First" "$T/out" 2>/dev/null && break; sleep 0.05; done
+    wait_until 5 grep -qsF "    1:  First" "$T/out"
 }
 hung_up() {
-    for _ in $(seq 200); do [ -s "$T/status" ] && break; sleep 0.05; done
+    wait_until 10 test -s "$T/status"
     CHECKS=$((CHECKS + 1))
     local rc
     rc=$(cat "$T/status" 2>&1)
@@ -107,7 +113,7 @@ tm kill-server
 hung_up "during a call"
 hangup
 tm send-keys -t sweep x
-for _ in $(seq 100); do grep -qF "QUIT now" "$T/out" && break; sleep 0.05; done
+wait_until 5 grep -qsF "QUIT now" "$T/out"
 tm kill-server
 hung_up "at the prompt"
 

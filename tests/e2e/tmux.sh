@@ -20,9 +20,12 @@ new_pane() {
 # pane: the pane's text, wrapped lines joined.
 pane() { tm capture-pane -p -J -t sweep -S -100; }
 
+# shows TEXT: does the pane show TEXT?
+shows() { pane | grep -qF -- "$1"; }
+
 # wait_for TEXT: until the pane shows TEXT (at most 10 seconds).
 wait_for() {
-    for _ in $(seq 200); do pane | grep -qF -- "$1" && return 0; sleep 0.05; done
+    wait_until 10 shows "$1" && return 0
     fail "pane never showed '$1'"
     pane
     return 1

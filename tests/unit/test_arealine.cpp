@@ -12,24 +12,24 @@ namespace {
 
 // Opens data as a file of the fake backend, read chunk bytes at a time, failing past
 // failafter (-1: never).
-void Open(TEXTIN *f, const std::string &data, size_t chunk, long failafter = -1)
+void Open(text_file *f, const std::string &data, size_t chunk, long failafter = -1)
 {
     fake::reset();
     fake::files["F"] = data;
     fake::read_chunk = chunk;
     fake::fail_read_after = failafter;
-    EXPECT_TRUE(TXTOPEN(f, "F", 0));
+    EXPECT_TRUE(text_open(f, "F", 0));
 }
 
 // Reads every piece of a file through the fake backend.
 std::vector<std::string> Pieces(const std::string &data, size_t chunk = 4096)
 {
-    TEXTIN f;
+    text_file f;
     Open(&f, data, chunk);
     std::vector<std::string> out;
-    char buf[LINESIZE];
-    while (TXTLINE(&f, buf, sizeof buf)) out.emplace_back(buf);
-    TXTCLOSE(&f);
+    char buf[line_size];
+    while (text_line(&f, buf, sizeof buf)) out.emplace_back(buf);
+    text_close(&f);
     return out;
 }
 
@@ -58,48 +58,48 @@ TEST(TextRead, PiecesKnowTheirLineAndWhetherTheyContinueIt)
 {
     fake::reset();
     fake::files["F"] = std::string(79, 'a') + "\n" + std::string(100, 'b') + "\nc\n" + std::string(160, 'd');
-    TEXTIN f;
-    ASSERT_TRUE(TXTOPEN(&f, "F", 0));
-    char buf[LINESIZE];
-    std::vector<std::pair<long, int>> got;
-    while (TXTLINE(&f, buf, sizeof buf)) got.push_back({f.line, f.cont});
-    const std::vector<std::pair<long, int>> want = {
-        {1, 0}, {1, -1}, {2, 0}, {2, -1}, {3, 0}, {4, 0}, {4, -1}, {4, -1},
+    text_file f;
+    ASSERT_TRUE(text_open(&f, "F", 0));
+    char buf[line_size];
+    std::vector<std::pair<long, bool>> got;
+    while (text_line(&f, buf, sizeof buf)) got.push_back({f.line, f.cont});
+    const std::vector<std::pair<long, bool>> want = {
+        {1, false}, {1, true}, {2, false}, {2, true}, {3, false}, {4, false}, {4, true}, {4, true},
     };
     EXPECT_EQ(got, want);
 }
 
 TEST(TextRead, ReadErrorEndsFileAndDropsCutPiece)
 {
-    TEXTIN f;
+    text_file f;
     Open(&f, "one\ntwo\nthree\n", 1, 6);
-    char buf[LINESIZE];
-    ASSERT_TRUE(TXTLINE(&f, buf, sizeof buf));
+    char buf[line_size];
+    ASSERT_TRUE(text_line(&f, buf, sizeof buf));
     EXPECT_STREQ(buf, "one\n");
     EXPECT_FALSE(f.error);
-    EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
+    EXPECT_FALSE(text_line(&f, buf, sizeof buf));
     EXPECT_TRUE(f.error);
-    EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
+    EXPECT_FALSE(text_line(&f, buf, sizeof buf));
 }
 
 // A file that changed under the reader ends where the change was seen: the lines still in
 // the buffer came from the old text and are not handed out.
 TEST(TextRead, ChangeEndsTheFileBufferIncluded)
 {
-    TEXTIN f;
+    text_file f;
     Open(&f, "one\ntwo\nthree\n", 4096);
-    char buf[LINESIZE];
-    ASSERT_TRUE(TXTLINE(&f, buf, sizeof buf));
-    EXPECT_TRUE(TXTSAME(&f));  // nothing changed yet
+    char buf[line_size];
+    ASSERT_TRUE(text_line(&f, buf, sizeof buf));
+    EXPECT_TRUE(text_same(&f));  // nothing changed yet
     fake::changed_after = 0;
-    EXPECT_FALSE(TXTSAME(&f));
-    EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
+    EXPECT_FALSE(text_same(&f));
+    EXPECT_FALSE(text_line(&f, buf, sizeof buf));
     EXPECT_TRUE(f.error);
     EXPECT_TRUE(f.changed);
-    EXPECT_FALSE(TXTSAME(&f));
+    EXPECT_FALSE(text_same(&f));
 }
 
-// After each piece, TXTPEEK shows the byte the next one begins with, wherever the read
+// After each piece, text_peek shows the byte the next one begins with, wherever the read
 // buffer ends: carriage returns passed over, -1 at a Ctrl-Z or the end, -2 after a read
 // error. Peeking takes nothing: the pieces are the same as without it.
 TEST(TextRead, PeekShowsTheNextByteWithoutTakingIt)
@@ -114,32 +114,32 @@ TEST(TextRead, PeekShowsTheNextByteWithoutTakingIt)
     };
     for (size_t chunk : {1, 3, 79, 80, 4096}) {
         for (const auto &[data, want] : cases) {
-            TEXTIN f;
+            text_file f;
             Open(&f, data, chunk);
-            char buf[LINESIZE];
+            char buf[line_size];
             std::vector<int> got;
-            while (TXTLINE(&f, buf, sizeof buf)) {
-                got.push_back(TXTPEEK(&f));
-                EXPECT_EQ(TXTPEEK(&f), got.back());
+            while (text_line(&f, buf, sizeof buf)) {
+                got.push_back(text_peek(&f));
+                EXPECT_EQ(text_peek(&f), got.back());
             }
             EXPECT_EQ(got, want) << chunk << " " << data;
             EXPECT_EQ(Pieces(data, chunk).size(), want.size());
         }
     }
-    TEXTIN f;
+    text_file f;
     Open(&f, l79 + "more\n", 79, 79);
-    char buf[LINESIZE];
-    ASSERT_TRUE(TXTLINE(&f, buf, sizeof buf));
-    EXPECT_EQ(TXTPEEK(&f), -2);
-    EXPECT_FALSE(TXTLINE(&f, buf, sizeof buf));
+    char buf[line_size];
+    ASSERT_TRUE(text_line(&f, buf, sizeof buf));
+    EXPECT_EQ(text_peek(&f), -2);
+    EXPECT_FALSE(text_line(&f, buf, sizeof buf));
     EXPECT_TRUE(f.error);
 }
 
 TEST(TextRead, MissingFileDoesNotOpen)
 {
     fake::reset();
-    TEXTIN f;
-    EXPECT_FALSE(TXTOPEN(&f, "NOPE", 0));
+    text_file f;
+    EXPECT_FALSE(text_open(&f, "NOPE", 0));
 }
 
 struct Expect {
@@ -152,20 +152,22 @@ void RunLines(const std::vector<std::string> &lines, const std::vector<Expect> &
 {
     ASSERT_EQ(lines.size(), want.size());
     long num = 1;
-    AREADIR[0] = 0;
     for (size_t i = 0; i < lines.size(); i++) {
-        snprintf(LINE, sizeof LINE, "%s", lines[i].c_str());
+        char line[line_size];
+        snprintf(line, sizeof line, "%s", lines[i].c_str());
         std::string before = AREADIR;
         testing::internal::CaptureStdout();
-        int r = AREALINE(&num, '\n');
+        area_result r = area_line(line, num, '\n');
         std::string out = testing::internal::GetCapturedStdout();
         if (!want[i].listing) {
-            EXPECT_EQ(r, 0) << lines[i];
+            EXPECT_EQ(r.kind, area_kind::ignored) << lines[i];
             EXPECT_EQ(out, "") << lines[i];
             EXPECT_EQ(AREADIR, before) << lines[i];
         } else {
-            EXPECT_EQ(r, -1) << lines[i];
+            num++;
+            EXPECT_EQ(r.kind, *want[i].areadir ? area_kind::area : area_kind::no_dir) << lines[i];
             EXPECT_EQ(out, std::string(want[i].listing) + "\n") << lines[i];
+            EXPECT_STREQ(r.dir, want[i].areadir) << lines[i];
             EXPECT_STREQ(AREADIR, want[i].areadir) << lines[i];
         }
     }
@@ -244,36 +246,35 @@ TEST(AreaLine, DirectoryAtColumn79IsJudgedByTheNextByte)
 {
     const std::string dir = "C:\\" + std::string(68, 'L') + "\\AREA1";  // ends at column 79
     const std::string line = "2 " + dir;
-    ASSERT_EQ(line.size(), LINESIZE - 1);
-    const std::pair<int, int> cases[] = {
-        {' ', -1}, {'\t', -1}, {'\n', -1}, {-1, -1}, {0, -1},  // whole
-        {'0', CUTAREA}, {'\\', CUTAREA}, {-2, CUTAREA},        // cut (or cannot be known)
+    ASSERT_EQ(line.size(), line_size - 1);
+    const area_kind whole = area_kind::area, cut = area_kind::cut;
+    const std::pair<int, area_kind> cases[] = {
+        {' ', whole}, {'\t', whole}, {'\n', whole}, {-1, whole}, {0, whole},
+        {'0', cut}, {'\\', cut}, {-2, cut},  // cut (or cannot be known)
     };
+    char buf[line_size];
     for (const auto &[next, want] : cases) {
-        snprintf(LINE, sizeof LINE, "%s", line.c_str());
-        long num = 1;
+        snprintf(buf, sizeof buf, "%s", line.c_str());
         testing::internal::CaptureStdout();
-        int r = AREALINE(&num, next);
+        area_result r = area_line(buf, 1, next);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "    1:  (null)\n");
-        EXPECT_EQ(r, want) << next;
-        EXPECT_EQ(num, 2);
-        EXPECT_EQ(AREADIR, want == CUTAREA ? "" : dir + "\\") << next;
+        EXPECT_EQ(r.kind, want) << next;
+        EXPECT_EQ(r.dir, want == cut ? "" : dir + "\\") << next;
+        EXPECT_EQ(AREADIR, want == cut ? "" : dir + "\\") << next;
     }
     // Ending earlier, the directory is whole whatever follows the piece.
-    snprintf(LINE, sizeof LINE, "%s", ("2 " + dir.substr(0, 60) + " " + std::string(16, 'd')).c_str());
-    long num = 1;
+    snprintf(buf, sizeof buf, "%s", ("2 " + dir.substr(0, 60) + " " + std::string(16, 'd')).c_str());
     testing::internal::CaptureStdout();
-    EXPECT_EQ(AREALINE(&num, 'x'), -1);
+    EXPECT_EQ(area_line(buf, 1, 'x').kind, area_kind::area);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(AREADIR, dir.substr(0, 60) + "\\");
 }
 
 TEST(AreaLine, FirstFieldIsCutTo19Characters)
 {
-    long num = 1;
-    snprintf(LINE, sizeof LINE, "%s", "12345678901234567890123 C:\\X d\n");
+    char buf[line_size] = "12345678901234567890123 C:\\X d\n";
     testing::internal::CaptureStdout();
-    AREALINE(&num, '\n');
+    area_line(buf, 1, '\n');
     testing::internal::GetCapturedStdout();
     EXPECT_STREQ(MLEVEL, "1234567890123456789");
     EXPECT_STREQ(AREADIR, "C:\\X\\");
@@ -286,12 +287,10 @@ TEST(AreaLine, ListingNumberTakesTheRoomItNeeds)
         {40000, "  40000:  d\n"},
     };
     for (const auto &[n, want] : cases) {
-        long num = n;
-        snprintf(LINE, sizeof LINE, "%s", "1 C:\\X d\n");
+        char buf[line_size] = "1 C:\\X d\n";
         testing::internal::CaptureStdout();
-        AREALINE(&num, '\n');
+        area_line(buf, n, '\n');
         EXPECT_EQ(testing::internal::GetCapturedStdout(), want);
-        EXPECT_EQ(num, n + 1);
     }
 }
 

@@ -29,38 +29,43 @@ TEST(CommandTail, BlankBeforeEachValueUntilFirstEmptyOrFull)
          " /B " + dir77 + " -32768 /D-32768 /RX"},
     };
     for (const auto &c : cases) {
-        unsigned char tail[TAILSIZE];
+        unsigned char tail[os::tail_size];
         memset(tail, 0xEE, sizeof tail);
-        size_t n = MAKETAIL(tail, c.vals.data(), (int)c.vals.size());
+        size_t n = make_tail(tail, c.vals.data(), (int)c.vals.size());
         EXPECT_EQ(n, c.text.size());
         EXPECT_EQ(tail[0], c.text.size());
         EXPECT_EQ(Text(tail), c.text);
         EXPECT_EQ(tail[1 + n], '\r');
     }
-    unsigned char tail[TAILSIZE];
+    unsigned char tail[os::tail_size];
     const char *v[] = {"/D", "C:\\MAIL\\GENERAL\\", "50", "/D30 /RX"};
-    EXPECT_EQ(MAKETAIL(tail, v, 4), 32u);
+    EXPECT_EQ(make_tail(tail, v, 4), 32u);
     const char *r[] = {"/R", "C:\\MAIL\\GENERAL\\", "10", ""};
-    EXPECT_EQ(MAKETAIL(tail, r, 4), 23u);
+    EXPECT_EQ(make_tail(tail, r, 4), 23u);
 }
 
 TEST(CommandTail, ValueThatWouldPass126EndsTheList)
 {
     const std::string a(60, 'a'), b(64, 'b'), c(1, 'c');
     const char *vals[] = {a.c_str(), b.c_str(), c.c_str()};
-    unsigned char tail[TAILSIZE];
-    EXPECT_EQ(MAKETAIL(tail, vals, 3), 126u);  // 61 + 65 = 126: c would pass it
+    unsigned char tail[os::tail_size];
+    EXPECT_EQ(make_tail(tail, vals, 3), 126u);  // 61 + 65 = 126: c would pass it
     EXPECT_EQ(tail[127], '\r');
 }
 
+// The environment strings make_env reads, through Next.
+std::vector<std::string> strings;
+
+const char *Next(size_t *pos) { return *pos < strings.size() ? strings[(*pos)++].c_str() : nullptr; }
+
+// DOS keeps its environment block below 8,192 bytes.
+constexpr size_t dos_env_size = 8192;
+
 TEST(EnvBlock, LayoutAndLimit)
 {
-    std::vector<std::string> strs = {"PATH=C:\\DOS", "VORIZA=C:\\BBS", "", "AFTER=EMPTY"};
-    std::vector<char *> env;
-    for (auto &s : strs) env.push_back(s.data());
-    env.push_back(nullptr);
-    char block[ENVSIZE];
-    size_t n = MAKEENV(block, sizeof block, env.data(), "C:\\BBS\\RARUDU.EXE");
+    strings = {"PATH=C:\\DOS", "VORIZA=C:\\BBS", "", "AFTER=EMPTY"};
+    char block[dos_env_size];
+    size_t n = make_env(block, sizeof block, Next, "C:\\BBS\\RARUDU.EXE");
     const std::string want = std::string("PATH=C:\\DOS\0VORIZA=C:\\BBS\0\0\x01\0", 29) +
                              "C:\\BBS\\RARUDU.EXE" + std::string(1, '\0');
     ASSERT_EQ(n, want.size());
@@ -69,9 +74,8 @@ TEST(EnvBlock, LayoutAndLimit)
     // Total length 8191 fits; 8192 does not.
     const char *full = "C:\\R.EXE";  // 8 characters and its zero byte
     for (size_t total : {8191u, 8192u}) {
-        std::string big = "X=" + std::string(total - 13 - 2, 'v');
-        char *e[] = {big.data(), nullptr};
-        EXPECT_EQ(MAKEENV(block, sizeof block, e, full), total < 8192 ? total : 0u) << total;
+        strings = {"X=" + std::string(total - 13 - 2, 'v')};
+        EXPECT_EQ(make_env(block, sizeof block, Next, full), total < 8192 ? total : 0u) << total;
     }
 }
 
@@ -81,19 +85,19 @@ struct Tried {
     std::string hit;
 };
 
-int Try(const char *full, size_t hostlen, void *arg)
+bool Try(const char *full, size_t hostlen, void *arg)
 {
     Tried *t = (Tried *)arg;
     t->names.push_back(std::string(full, hostlen) + "|" + std::string(full + hostlen));
-    return t->names.back() == t->hit ? -1 : 0;
+    return t->names.back() == t->hit;
 }
 
-int CurDir(int drive, char *buf, size_t size)
+bool CurDir(int drive, char *buf, size_t size)
 {
     const char *d = drive == 2 ? "BBS" : drive == 3 ? "WORK\\Sub" : "";
-    if (drive != 2 && drive != 3 && drive != 4) return 0;
+    if (drive != 2 && drive != 3 && drive != 4) return false;
     snprintf(buf, size, "%s", d);
-    return -1;
+    return true;
 }
 
 // The names are shown with a bar where the part in the host's spelling ends.
@@ -123,7 +127,7 @@ TEST(Search, PlacesInOrder)
     };
     for (const auto &c : cases) {
         Tried t;
-        EXPECT_EQ(PLACES(c.path, "rarudu.exe", 2, CurDir, Try, &t), 0);
+        EXPECT_FALSE(search_places(c.path, "rarudu.exe", 2, CurDir, Try, &t));
         EXPECT_EQ(t.names, c.names) << (c.path ? c.path : "(unset)");
     }
 }
@@ -132,32 +136,46 @@ TEST(Search, FirstMatchEndsIt)
 {
     Tried t;
     t.hit = "|C:\\UTIL\\RARUDU.EXE";
-    EXPECT_EQ(PLACES("\\util;D:", "rarudu.exe", 2, CurDir, Try, &t), -1);
+    EXPECT_TRUE(search_places("\\util;D:", "rarudu.exe", 2, CurDir, Try, &t));
     EXPECT_EQ(t.names.size(), 2u);
 }
 
-int RootDir(int, char *buf, size_t)
+bool RootDir(int, char *buf, size_t)
 {
     buf[0] = 0;
-    return -1;
+    return true;
 }
 
 TEST(Search, RootAsCurrentDirectory)
 {
     Tried t;
-    PLACES("x", "rarudu.exe", 2, RootDir, Try, &t);
+    search_places("x", "rarudu.exe", 2, RootDir, Try, &t);
     EXPECT_EQ(t.names, (std::vector<std::string>{"C:\\|RARUDU.EXE", "C:\\x|\\RARUDU.EXE"}));
 }
 
-// Sets the run options and area for one call.
-void Area(const char *code, const char *dir, const char *num, const char *exp, short test)
+// The run options and area directory of the calls, and what they came to, counted as the
+// driver counts them.
+struct Calls {
+    std::string code, dir, num, exp;
+    bool test = false;
+    long calls = 0, failed = 0, killed = 0;
+};
+Calls C;
+
+// Sets the run options and area for the calls that follow.
+void Area(const char *code, const char *dir, const char *num, const char *exp, bool test)
 {
-    snprintf(DOCODE, sizeof DOCODE, "%s", code);
-    snprintf(AREADIR, sizeof AREADIR, "%s", dir);
-    snprintf(DONUM, sizeof DONUM, "%s", num);
-    snprintf(DOEXP, sizeof DOEXP, "%s", exp);
-    TESTONLY = test;
-    CALLS = FAILED = KILLED = 0;
+    C = Calls{code, dir, num, exp, test};
+}
+
+call_result Call(long area)
+{
+    run_options opt{C.code.c_str(), C.num.c_str(), C.exp.c_str(), C.test};
+    call_result r = call_area(area, C.dir.c_str(), opt);
+    if (r != call_result::shown) C.calls++;
+    if (r == call_result::failed) C.failed++;
+    if (r == call_result::killed) C.killed++;
+    return r;
 }
 
 TEST(Call, TestRunShowsAllFourValuesAndRunsNothing)
@@ -172,13 +190,13 @@ TEST(Call, TestRunShowsAllFourValuesAndRunsNothing)
          "RARUDU /R C:\\MAIL\\GENERAL\\ 10  (would have been called)\n"},
     };
     for (const auto &[v, want] : cases) {
-        Area(v[0], v[1], v[2], v[3], -1);
+        Area(v[0], v[1], v[2], v[3], true);
         testing::internal::CaptureStdout();
-        CALLAREA(1);
+        EXPECT_EQ(Call(1), call_result::shown);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), want);
     }
     EXPECT_TRUE(fake::execs.empty());
-    EXPECT_EQ(CALLS, 0);
+    EXPECT_EQ(C.calls, 0);
 }
 
 TEST(Call, LiveRunPassesTailWordsAndEnvironment)
@@ -188,23 +206,25 @@ TEST(Call, LiveRunPassesTailWordsAndEnvironment)
     fake::pathlist = "\\UTIL";
     fake::existing = {"C:\\UTIL\\RARUDU.EXE"};
     fake::environ_strings = {"PATH=/util", "VORIZA=/bbs"};
-    Area("/D", "C:\\MAIL\\GENERAL\\", "50", "/D30 /RX", 0);
+    Area("/D", "C:\\MAIL\\GENERAL\\", "50", "/D30 /RX", false);
     testing::internal::CaptureStdout();
-    CALLAREA(1);
+    Call(1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
     ASSERT_EQ(fake::execs.size(), 1u);
     const auto &e = fake::execs[0];
     EXPECT_EQ(e.fullname, "C:\\UTIL\\RARUDU.EXE");
-    EXPECT_EQ(e.argv, (std::vector<std::string>{"rarudu.exe", "/D", "C:\\MAIL\\GENERAL\\",
-                                                "50", "/D30", "/RX"}));
+    EXPECT_EQ(e.name, "rarudu.exe");
+    EXPECT_EQ(e.tail, " /D C:\\MAIL\\GENERAL\\ 50 /D30 /RX");
     EXPECT_EQ(e.envp, fake::environ_strings);
-    EXPECT_EQ(FAILED, 0);
+    EXPECT_EQ(e.block, std::string("PATH=/util\0VORIZA=/bbs\0\0\x01\0", 26) +
+                           "C:\\UTIL\\RARUDU.EXE" + std::string(1, '\0'));
+    EXPECT_EQ(C.failed, 0);
 
-    Area("", "C:\\MAIL\\GENERAL\\", "0", "/D30", 0);
+    Area("", "C:\\MAIL\\GENERAL\\", "0", "/D30", false);
     testing::internal::CaptureStdout();
-    CALLAREA(2);
+    Call(2);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(fake::execs.at(1).argv, (std::vector<std::string>{"rarudu.exe"}));
+    EXPECT_EQ(fake::execs.at(1).tail, "");
 }
 
 // The call hands on which part of the name is in the host's spelling.
@@ -214,9 +234,9 @@ TEST(Call, HostSpellingReachesTheBackend)
     fake::curdir = "srv\\Bbs";
     fake::pathlist = "/opt/Tools";
     fake::existing = {"C:/opt/Tools\\RARUDU.EXE"};
-    Area("/D", "C:\\A\\", "1", "", 0);
+    Area("/D", "C:\\A\\", "1", "", false);
     testing::internal::CaptureStdout();
-    CALLAREA(1);
+    Call(1);
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(fake::execs.size(), 1u);
     EXPECT_EQ(fake::execs[0].fullname, "C:/opt/Tools\\RARUDU.EXE");
@@ -231,41 +251,41 @@ TEST(Call, UnsearchablePlaceIsNamedWhenNothingIsFound)
     fake::curdir = "BBS";
     fake::pathlist = "/shut;/bin";
     fake::unsearchable = {{"C:/shut\\RARUDU.EXE", "cannot look up /shut/RARUDU.EXE: Permission denied"}};
-    Area("/D", "C:\\A\\", "1", "", 0);
+    Area("/D", "C:\\A\\", "1", "", false);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    CALLAREA(1);
+    Call(1);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "msgsweep: area 1: searching for rarudu.exe: cannot look up /shut/RARUDU.EXE: "
               "Permission denied\n");
     fake::existing = {"C:/bin\\RARUDU.EXE"};
     testing::internal::CaptureStdout();
-    CALLAREA(2);
+    Call(2);
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(fake::execs.size(), 1u);
     EXPECT_EQ(fake::execs[0].fullname, "C:/bin\\RARUDU.EXE");
-    EXPECT_EQ(FAILED, 1);
+    EXPECT_EQ(C.failed, 1);
 }
 
 TEST(Call, FailuresPrintOnlyTheNewlineAndAreCounted)
 {
     fake::reset();
     fake::curdir = "BBS";
-    Area("/D", "C:\\A\\", "1", "", 0);
+    Area("/D", "C:\\A\\", "1", "", false);
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    CALLAREA(3);  // not found anywhere
+    Call(3);  // not found anywhere
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "msgsweep: area 3: rarudu.exe not found in the current directory or along PATH\n");
 
     fake::existing = {"C:\\BBS\\RARUDU.EXE"};
-    fake::environ_strings = {"BIG=" + std::string(8200, 'x')};
+    fake::environ_strings = {"BIG=" + std::string(os::env_block_size, 'x')};
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    CALLAREA(4);  // environment too large
+    Call(4);  // environment too large
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
     EXPECT_NE(testing::internal::GetCapturedStderr().find("area 4: environment too large"),
               std::string::npos);
@@ -275,11 +295,35 @@ TEST(Call, FailuresPrintOnlyTheNewlineAndAreCounted)
     fake::exec_fails = true;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    CALLAREA(5);  // cannot start
+    Call(5);  // cannot start
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
     EXPECT_NE(testing::internal::GetCapturedStderr().find("area 5: cannot run"), std::string::npos);
-    EXPECT_EQ(CALLS, 3);
-    EXPECT_EQ(FAILED, 3);
+    EXPECT_EQ(C.calls, 3);
+    EXPECT_EQ(C.failed, 3);
+}
+
+// A search list the host has but cannot hand over whole is said to be so, not taken for no
+// search list at all.
+TEST(Call, PathTooLongIsToldApartFromNotFound)
+{
+    fake::reset();
+    fake::curdir = "BBS";
+    fake::pathlist_too_long = true;
+    Area("/D", "C:\\A\\", "1", "", false);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Call(1), call_result::failed);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "msgsweep: area 1: rarudu.exe not found in the current directory or along PATH "
+              "(PATH is too long to be searched)\n");
+
+    // The current directory is still searched.
+    fake::existing = {"C:\\BBS\\RARUDU.EXE"};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Call(2), call_result::ran);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fake::execs.size(), 1u);
 }
 
 // A processor ended by a signal did not process its area, unless the operator's Ctrl-C or
@@ -303,14 +347,14 @@ TEST(Call, ProcessorEndedBySignalIsReportedAndCounted)
         fake::existing = {"C:\\BBS\\RARUDU.EXE"};
         fake::exec_signal = c.signal;
         fake::exec_core = c.core;
-        Area("/D", "C:\\A\\", "1", "", 0);
+        Area("/D", "C:\\A\\", "1", "", false);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        CALLAREA(7);
+        Call(7);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.signal;
-        EXPECT_EQ(KILLED, *c.err ? 1 : 0) << c.signal;
-        EXPECT_EQ(FAILED, 0);
+        EXPECT_EQ(C.killed, *c.err ? 1 : 0) << c.signal;
+        EXPECT_EQ(C.failed, 0);
     }
 }
 

@@ -6,7 +6,14 @@
 
 #include "dosname.h"
 
+using dos::answer;
+using dos::host_dir;
+using R = dos::map_result;
+
 namespace {
+
+// The host of most cases: C: is its whole tree.
+const dos::drive_map whole = dos::whole_tree_as_c();
 
 // Host entries, by full path; directories are the prefixes of the paths given.
 // Entries below a directory in `closed` cannot be looked up, nor the directory read; a
@@ -23,23 +30,23 @@ bool Closed(const Tree *t, const std::string &dir)
     return t->closed.count(dir) > 0;
 }
 
-int Exists(const char *host, void *ctx)
+answer Exists(const char *host, void *ctx)
 {
     Tree *t = (Tree *)ctx;
     std::string h = host;
-    if (h == "/" || h == ".") return -1;
+    if (h == "/" || h == ".") return answer::yes;
     size_t slash = h.rfind('/');
     if (Closed(t, slash == std::string::npos ? "." : slash == 0 ? "/" : h.substr(0, slash)))
-        return 1;
-    return t->entries.count(h) ? -1 : 0;
+        return answer::unknown;
+    return t->entries.count(h) ? answer::yes : answer::no;
 }
 
-int List(const char *host, void (*fn)(const char *, void *), void *arg, void *ctx)
+answer List(const char *host, void (*fn)(const char *, void *), void *arg, void *ctx)
 {
     Tree *t = (Tree *)ctx;
     t->lists++;
     std::string dir = host;
-    if (Closed(t, dir) || t->unreadable.count(dir)) return 1;
+    if (Closed(t, dir) || t->unreadable.count(dir)) return answer::unknown;
     std::string prefix = dir == "/" ? "/" : dir == "." ? "" : dir + "/";
     for (const auto &e : t->entries) {
         if (e.compare(0, prefix.size(), prefix) != 0) continue;
@@ -47,7 +54,7 @@ int List(const char *host, void (*fn)(const char *, void *), void *arg, void *ct
         if (rest.empty() || rest.find('/') != std::string::npos) continue;
         fn(rest.c_str(), arg);
     }
-    return -1;
+    return answer::yes;
 }
 
 TEST(DosMap, MapsDrivesSeparatorsAndLetterCase)
@@ -57,7 +64,7 @@ TEST(DosMap, MapsDrivesSeparatorsAndLetterCase)
                  "/srv/Mixed/ab", "/srv/dup",        "/srv/dup/Mail",       "/srv/dup/mAIL",
                  "/srv/UP",       "/srv/UP/FILE",    "bin",                 "bin/rarudu.exe",
                  "../net"};
-    DOSDIR d{Exists, List, &t};
+    host_dir d{Exists, List, &t};
     const std::pair<const char *, const char *> cases[] = {
         {"\\", "/"},
         {"C:\\", "/"},
@@ -73,10 +80,10 @@ TEST(DosMap, MapsDrivesSeparatorsAndLetterCase)
         {"", "."},
         {"..\\NET", "../net"},
     };
-    for (const auto &[dos, host] : cases) {
+    for (const auto &[name, host] : cases) {
         char buf[256];
-        EXPECT_EQ(DOSMAP(dos, 0, buf, sizeof buf, &d), -1) << dos;
-        EXPECT_STREQ(buf, host) << dos;
+        EXPECT_EQ(dos::map_name(name, 0, whole, buf, sizeof buf, d), R::found) << name;
+        EXPECT_STREQ(buf, host) << name;
     }
 }
 
@@ -84,24 +91,24 @@ TEST(DosMap, MissingDriveComponentOrRoom)
 {
     Tree t;
     t.entries = {"/srv", "/srv/bbs"};
-    DOSDIR d{Exists, List, &t};
+    host_dir d{Exists, List, &t};
     char buf[256];
-    EXPECT_EQ(DOSMAP("D:\\SRV", 0, buf, sizeof buf, &d), 0);
-    EXPECT_EQ(DOSMAP("A:", 0, buf, sizeof buf, &d), 0);
-    EXPECT_EQ(DOSMAP("\\SRV\\NONE", 0, buf, sizeof buf, &d), 0);
-    EXPECT_EQ(DOSMAP("\\NONE\\BBS", 0, buf, sizeof buf, &d), 0);
+    EXPECT_EQ(dos::map_name("D:\\SRV", 0, whole, buf, sizeof buf, d), R::absent);
+    EXPECT_EQ(dos::map_name("A:", 0, whole, buf, sizeof buf, d), R::absent);
+    EXPECT_EQ(dos::map_name("\\SRV\\NONE", 0, whole, buf, sizeof buf, d), R::absent);
+    EXPECT_EQ(dos::map_name("\\NONE\\BBS", 0, whole, buf, sizeof buf, d), R::absent);
     char small[8];
-    EXPECT_EQ(DOSMAP("\\SRV\\BBS", 0, small, sizeof small, &d), 0);
-    EXPECT_EQ(DOSMAP("\\SRV", 0, small, sizeof small, &d), -1);
+    EXPECT_EQ(dos::map_name("\\SRV\\BBS", 0, whole, small, sizeof small, d), R::absent);
+    EXPECT_EQ(dos::map_name("\\SRV", 0, whole, small, sizeof small, d), R::found);
 }
 
 TEST(DosMap, ListsDirectoryOnlyWhenNeitherSpellingExists)
 {
     Tree t;
     t.entries = {"/usr", "/usr/bin", "/usr/bin/RaRuDu.exe"};
-    DOSDIR d{Exists, List, &t};
+    host_dir d{Exists, List, &t};
     char buf[256];
-    ASSERT_EQ(DOSMAP("C:\\USR\\BIN\\RARUDU.EXE", 0, buf, sizeof buf, &d), -1);
+    ASSERT_EQ(dos::map_name("C:\\USR\\BIN\\RARUDU.EXE", 0, whole, buf, sizeof buf, d), R::found);
     EXPECT_STREQ(buf, "/usr/bin/RaRuDu.exe");
     EXPECT_EQ(t.lists, 1);
 }
@@ -115,7 +122,7 @@ TEST(DosMap, HostSpelledPartsBeforeTheirTwins)
                  "/srv",       "/srv/bbs",   "/srv/BBS",       "/srv/bbs/duzove.bbs",
                  "/opt",       "/opt/tools", "/opt/TOOLS",     "/opt/TOOLS/rarudu.exe",
                  "/only",      "/only/low",  "/only/low/file", "rel", "REL"};
-    DOSDIR d{Exists, List, &t};
+    host_dir d{Exists, List, &t};
     struct Case {
         const char *dos;
         size_t hostlen;
@@ -134,8 +141,8 @@ TEST(DosMap, HostSpelledPartsBeforeTheirTwins)
     };
     for (const auto &c : cases) {
         char buf[256];
-        int r = DOSMAP(c.dos, c.hostlen, buf, sizeof buf, &d);
-        EXPECT_EQ(r, c.host ? -1 : 0) << c.dos << " " << c.hostlen;
+        R r = dos::map_name(c.dos, c.hostlen, whole, buf, sizeof buf, d);
+        EXPECT_EQ(r, c.host ? R::found : R::absent) << c.dos << " " << c.hostlen;
         if (c.host) {
             EXPECT_STREQ(buf, c.host) << c.dos << " " << c.hostlen;
         }
@@ -149,17 +156,47 @@ TEST(DosMap, UnsearchableDirectoryIsNotAbsence)
     Tree t;
     t.entries = {"/ok", "/shut"};
     t.closed = {"/shut"};
-    DOSDIR d{Exists, List, &t};
+    host_dir d{Exists, List, &t};
     char buf[256];
-    EXPECT_EQ(DOSMAP("\\SHUT\\RARUDU.EXE", 0, buf, sizeof buf, &d), 1);
+    EXPECT_EQ(dos::map_name("\\SHUT\\RARUDU.EXE", 0, whole, buf, sizeof buf, d), R::unanswered);
     EXPECT_STREQ(buf, "/shut/RARUDU.EXE");
     t.entries.insert("/ok/Mixed");
     t.unreadable = {"/ok"};  // found only by reading /ok, which fails
-    EXPECT_EQ(DOSMAP("\\OK\\MIXED", 0, buf, sizeof buf, &d), 1);
+    EXPECT_EQ(dos::map_name("\\OK\\MIXED", 0, whole, buf, sizeof buf, d), R::unanswered);
     EXPECT_STREQ(buf, "/ok");
     t.unreadable.clear();
-    EXPECT_EQ(DOSMAP("\\OK\\MIXED", 0, buf, sizeof buf, &d), -1);
-    EXPECT_EQ(DOSMAP("\\OK\\NONE", 0, buf, sizeof buf, &d), 0);
+    EXPECT_EQ(dos::map_name("\\OK\\MIXED", 0, whole, buf, sizeof buf, d), R::found);
+    EXPECT_EQ(dos::map_name("\\OK\\NONE", 0, whole, buf, sizeof buf, d), R::absent);
+}
+
+// Each drive stands for the host directory of the drive map; names without a drive are on
+// C:, and relative names stay below the working directory.
+TEST(DosMap, DrivesOfTheDriveMap)
+{
+    Tree t;
+    t.entries = {"/srv", "/srv/dos", "/srv/dos/bbs", "/srv/dos/bbs/duzove.bbs", "/srv/cd",
+                 "/srv/cd/Tools", "bin"};
+    host_dir d{Exists, List, &t};
+    dos::drive_map m{};
+    m.root[2] = "/srv/dos";
+    m.root[3] = "/srv/cd";
+    const std::pair<const char *, const char *> cases[] = {
+        {"C:\\BBS\\DUZOVE.BBS", "/srv/dos/bbs/duzove.bbs"},
+        {"\\BBS", "/srv/dos/bbs"},
+        {"d:\\TOOLS", "/srv/cd/Tools"},
+        {"D:\\", "/srv/cd"},
+        {"BIN", "bin"},
+        {"E:\\", nullptr},   // not in the map
+        {"\\SRV", nullptr},  // the host tree outside C:'s directory is out of reach
+    };
+    for (const auto &[name, host] : cases) {
+        char buf[256];
+        EXPECT_EQ(dos::map_name(name, 0, m, buf, sizeof buf, d), host ? R::found : R::absent)
+            << name;
+        if (host) {
+            EXPECT_STREQ(buf, host) << name;
+        }
+    }
 }
 
 }  // namespace

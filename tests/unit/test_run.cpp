@@ -1,5 +1,6 @@
-// Whole runs over the fake backend: the board lock of a live run, a list file that
-// changes under the sweep, and a terminal that hangs up.
+// Whole runs over the fake backend: the example run byte for byte, failed calls, a read
+// error, the board lock of a live run, a list file that changes under the sweep, and a
+// terminal that hangs up.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,17 +17,15 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs MAIN with the switches over a board at C:\B holding two areas.
+// Runs MAIN with the switches over a board at C:\B holding two areas (unless the test gave
+// it another list).
 Outcome Sweep(std::vector<std::string> words)
 {
     fake::env["VORIZA"] = "C:\\B";
-    fake::files["C:\\B\\DUZOVE.BBS"] = "1 C:\\MAIL\\A a\n2 C:\\MAIL\\B b\n";
+    fake::files.emplace("C:\\B\\DUZOVE.BBS", "1 C:\\MAIL\\A a\n2 C:\\MAIL\\B b\n");
     fake::curdir = "BBS";
     fake::existing = {"C:\\BBS\\RARUDU.EXE"};
     fake::environ_strings = {"A=1"};
-    TESTONLY = 0;
-    CALLS = FAILED = KILLED = 0;
-    DOCODE[0] = DOEXP[0] = 0;
     words.insert(words.begin(), "msgsweep");
     std::vector<char *> argv;
     for (auto &w : words) argv.push_back(w.data());
@@ -34,14 +33,90 @@ Outcome Sweep(std::vector<std::string> words)
     Outcome r;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    try {
-        MAIN((int)words.size(), argv.data());
-    } catch (const fake::ExitCalled &e) {
-        r.status = e.status;
-    }
+    r.status = MAIN((int)words.size(), argv.data());
     r.out = testing::internal::GetCapturedStdout();
     r.err = testing::internal::GetCapturedStderr();
     return r;
+}
+
+const std::string banner = "MSGSWEEP " MSGSWEEP_VERSION "\nDelete Stale Messages on this system\n\n"
+                           "Date/Time of this run           10-14-1990  09:05\n";
+
+// The documented example: a test run, a key pressed after the first area and answered N.
+TEST(WholeRun, ExampleRunByteForByte)
+{
+    fake::reset();
+    fake::keys = {'n'};
+    Outcome r = Sweep({"/D100", "/E30", "/X", "/N"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner +
+                         "TEST ONLY: **NO** MESSAGES WILL BE DELETED\n"
+                         "Using: C:\\B\\DUZOVE.BBS\n"
+                         "\n"
+                         "    1:  a\n"
+                         "RARUDU /D C:\\MAIL\\A\\ 100 /D30 /RX (would have been called)\n"
+                         "\n"
+                         "\n"
+                         "Do you wish to QUIT now [y/n]? N\n"
+                         "\n"
+                         "    2:  b\n"
+                         "RARUDU /D C:\\MAIL\\B\\ 100 /D30 /RX (would have been called)\n"
+                         "\n"
+                         "THIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fake::execs.empty());
+
+    // Live, the same switches reach the processor as its command tail, and a second run in
+    // the same process starts afresh: no test-run state is left over.
+    fake::reset();
+    r = Sweep({"/D100", "/E30", "/X"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner + "Using: C:\\B\\DUZOVE.BBS\n\n    1:  a\n\n    2:  b\n\n");
+    ASSERT_EQ(fake::execs.size(), 2u);
+    EXPECT_EQ(fake::execs[0].fullname, "C:\\BBS\\RARUDU.EXE");
+    EXPECT_EQ(fake::execs[0].tail, " /D C:\\MAIL\\A\\ 100 /D30 /RX");
+    EXPECT_EQ(fake::execs[1].tail, " /D C:\\MAIL\\B\\ 100 /D30 /RX");
+}
+
+// Calls that cannot be made: each said on standard error, the sweep goes on, and the run
+// ends with the closing count and status 2.
+TEST(WholeRun, FailedCallsAreCountedAndEndWithStatus2)
+{
+    fake::reset();
+    fake::exec_fails = true;
+    Outcome r = Sweep({"/D1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(fake::execs.size(), 2u);
+    EXPECT_EQ(r.err, "msgsweep: area 1: cannot run C:\\BBS\\RARUDU.EXE: Permission denied\n"
+                     "msgsweep: area 2: cannot run C:\\BBS\\RARUDU.EXE: Permission denied\n"
+                     "msgsweep: 2 of 2 areas were not processed (calls that could not be made: "
+                     "2)\n");
+
+    // One processor killed, one not found: both reasons counted.
+    fake::reset();
+    fake::exec_signal = 11;
+    fake::files["C:\\B\\DUZOVE.BBS"] = "1 C:\\MAIL\\A a\n2 \\\\ b\n";
+    r = Sweep({"/D1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "msgsweep: area 1: rarudu.exe ended by signal 11 (Fake signal)\n"
+                     "msgsweep: area 2 has no directory; skipped\n"
+                     "msgsweep: 2 of 2 areas were not processed (processors ended by a "
+                     "signal: 1, without a directory: 1)\n");
+}
+
+// A read error ends the list there: what was read is swept, the rest is said to be
+// unswept, and the status is 3.
+TEST(WholeRun, ReadErrorEndsTheSweepWithStatus3)
+{
+    fake::reset();
+    fake::read_chunk = 14;  // the first line whole; the next read fails
+    fake::fail_read_after = 14;
+    Outcome r = Sweep({"/D1"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(fake::execs.size(), 1u);
+    EXPECT_EQ(r.out, banner + "Using: C:\\B\\DUZOVE.BBS\n\n    1:  a\n\n");
+    EXPECT_EQ(r.err, "msgsweep: the area list file could not be read to its end; areas after "
+                     "area 1 were not swept\n");
 }
 
 TEST(WholeRun, LiveRunLocksTheBaseDirectoryBeforeAnyArea)
@@ -55,7 +130,7 @@ TEST(WholeRun, LiveRunLocksTheBaseDirectoryBeforeAnyArea)
 
     // Held by another live run: nothing listed, nothing called, status 4.
     fake::reset();
-    fake::lock_answer = 0;
+    fake::lock_answer = (int)os::lock_result::busy;
     r = Sweep({"/D1"});
     EXPECT_EQ(r.status, 4);
     EXPECT_TRUE(fake::execs.empty());
@@ -65,7 +140,7 @@ TEST(WholeRun, LiveRunLocksTheBaseDirectoryBeforeAnyArea)
 
     // The file system cannot lock: said once, and the sweep goes on.
     fake::reset();
-    fake::lock_answer = 1;
+    fake::lock_answer = (int)os::lock_result::cannot_lock;
     r = Sweep({"/D1"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(fake::execs.size(), 2u);
@@ -73,9 +148,17 @@ TEST(WholeRun, LiveRunLocksTheBaseDirectoryBeforeAnyArea)
                      "Operation not supported); another live sweep of this board would not be "
                      "kept out\n");
 
+    // A host without locks: nothing said, and the sweep goes on.
+    fake::reset();
+    fake::lock_answer = (int)os::lock_result::no_locks;
+    r = Sweep({"/D1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(fake::execs.size(), 2u);
+    EXPECT_EQ(r.err, "");
+
     // A test run takes no lock, even where another run holds it.
     fake::reset();
-    fake::lock_answer = 0;
+    fake::lock_answer = (int)os::lock_result::busy;
     r = Sweep({"/D1", "/N"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(fake::opened.size(), 1u);

@@ -10,9 +10,11 @@
 #include "sweep.h"
 #include "toolkit.h"
 
+using namespace msgsweep;
+
 namespace {
 
-// Holds an argument list for SETARGS; argv[0] is the program.
+// Holds an argument list for set_args; argv[0] is the program.
 struct Args {
     std::vector<std::string> words;
     std::vector<char *> ptrs;
@@ -21,7 +23,7 @@ struct Args {
         words.insert(words.begin(), "msgsweep");
         for (auto &s : words) ptrs.push_back(s.data());
         ptrs.push_back(nullptr);
-        SETARGS((int)words.size(), ptrs.data());
+        set_args((int)words.size(), ptrs.data());
     }
 };
 
@@ -64,7 +66,7 @@ TEST(Parse, RefusesValueLongerThanBufferWithoutTruncating)
     char buf[80];
     EXPECT_EQ(PARSE('A', buf), -1);
     EXPECT_EQ(strlen(buf), 79u);
-    EXPECT_EQ(PARSE('E', buf), PARSELONG);
+    EXPECT_EQ(PARSE('E', buf), parse_too_long);
     EXPECT_STREQ(buf, "");
 }
 
@@ -90,7 +92,8 @@ TEST(SplitCmd, DividesWordsByBlanksQuotesAndBackslashQuote)
     for (const auto &c : cases) {
         char buf[256];
         char *words[16];
-        int n = SPLITCMD(c.line, buf, sizeof buf, words, 16);
+        int n = -1;
+        ASSERT_TRUE(dos::split_command(c.line, buf, sizeof buf, words, 16, &n)) << c.line;
         ASSERT_EQ(n, (int)c.words.size()) << c.line;
         for (int i = 0; i < n; i++) EXPECT_EQ(words[i], c.words[(size_t)i]) << c.line;
     }
@@ -100,18 +103,21 @@ TEST(SplitCmd, RefusesWhatDoesNotFit)
 {
     char buf[8];
     char *words[2];
-    EXPECT_EQ(SPLITCMD("abcdefgh", buf, sizeof buf, words, 2), -1);
-    EXPECT_EQ(SPLITCMD("a b c", buf, sizeof buf, words, 2), -1);
-    EXPECT_EQ(SPLITCMD("a b", buf, sizeof buf, words, 2), 2);
+    int n = 0;
+    EXPECT_FALSE(dos::split_command("abcdefgh", buf, sizeof buf, words, 2, &n));
+    EXPECT_FALSE(dos::split_command("a b c", buf, sizeof buf, words, 2, &n));
+    EXPECT_TRUE(dos::split_command("a b", buf, sizeof buf, words, 2, &n));
+    EXPECT_EQ(n, 2);
 }
 
 TEST(SplitCmd, QuoteRightAfterLetterLeavesSwitchEmpty)
 {
     char buf[64];
     char *words[8];
-    int n = SPLITCMD("prog /A\"MY LIST\" /D\\\"5", buf, sizeof buf, words, 8);
+    int n = 0;
+    ASSERT_TRUE(dos::split_command("prog /A\"MY LIST\" /D\\\"5", buf, sizeof buf, words, 8, &n));
     ASSERT_EQ(n, 4);
-    SETARGS(n, words);
+    set_args(n, words);
     char v[80];
     EXPECT_EQ(PARSE('A', v), -1);
     EXPECT_STREQ(v, "");
@@ -128,7 +134,7 @@ TEST(Number, LeadingBlanksSignDigitsModulo65536)
         {"-", 0},         {"+-3", 0},        {"99999", -31073}, {"65537", 1},
         {"1000000000000000000001", 1},  // 10^21 is a multiple of 65536
     };
-    for (const auto &[s, v] : cases) EXPECT_EQ(NUMBER(s), v) << s;
+    for (const auto &[s, v] : cases) EXPECT_EQ(number_value(s), v) << s;
 }
 
 struct OptionCase {
@@ -137,11 +143,7 @@ struct OptionCase {
     short testonly;
 };
 
-void ResetOptions()
-{
-    DOCODE[0] = DONUM[0] = DOEXP[0] = 0;
-    TESTONLY = NUMBA = EXPDAYS = 0;
-}
+void ResetOptions() { reset_run(); }
 
 TEST(Options, SwitchRowsGiveRunOptions)
 {
@@ -170,7 +172,7 @@ TEST(Options, SwitchRowsGiveRunOptions)
         ResetOptions();
         Args a(c.args);
         testing::internal::CaptureStdout();
-        EXPECT_TRUE(OPTIONS());
+        EXPECT_TRUE(read_options());
         std::string out = testing::internal::GetCapturedStdout();
         std::string all;
         for (auto &w : c.args) all += w + " ";
@@ -185,14 +187,14 @@ TEST(Options, SwitchRowsGiveRunOptions)
 TEST(Options, OverlongSwitchValueRefusedWithMessage)
 {
     ResetOptions();
-    Args a({"/E" + std::string(OSPATHSIZE, '1')});
+    Args a({"/E" + std::string(os::path_size, '1')});
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(OPTIONS());
+    EXPECT_FALSE(read_options());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Switch /E value is too long (more than 4095 characters)\n");
 }
 
-// LISTNAME is the name opened: as written, its first BASEHOST bytes (a VORIZA in host
+// list_name is the name opened: as written, its first base_host bytes (a VORIZA in host
 // form) in the host's spelling.
 struct PathCase {
     const char *voriza;  // nullptr: unset
@@ -220,27 +222,27 @@ TEST(ListPath, BaseDirectoryAndListFileName)
     };
     for (const auto &c : cases) {
         Args a(c.args);
-        ASSERT_TRUE(BASEDIR(c.voriza));
-        ASSERT_TRUE(LISTPATH());
+        ASSERT_TRUE(base_dir(c.voriza));
+        ASSERT_TRUE(list_path());
         EXPECT_STREQ(DUZOVE, c.duzove);
-        EXPECT_STREQ(LISTNAME, c.listname);
-        EXPECT_EQ(BASEHOST, c.basehost) << (c.voriza ? c.voriza : "(unset)");
+        EXPECT_STREQ(list_name, c.listname);
+        EXPECT_EQ(base_host, c.basehost) << (c.voriza ? c.voriza : "(unset)");
     }
 }
 
 TEST(ListPath, RefusesPathsBeyondHostLimit)
 {
-    std::string base(OSPATHSIZE - 2, 'b');
-    EXPECT_TRUE(BASEDIR(base.c_str()));
-    EXPECT_EQ(strlen(VORIZA), OSPATHSIZE - 1);
+    std::string base(os::path_size - 2, 'b');
+    EXPECT_TRUE(base_dir(base.c_str()));
+    EXPECT_EQ(strlen(VORIZA), os::path_size - 1);
     base += 'b';
-    EXPECT_FALSE(BASEDIR(base.c_str()));
+    EXPECT_FALSE(base_dir(base.c_str()));
 
     Args a({});
-    std::string near(OSPATHSIZE - 11, 'b');  // with the backslash, 10 short of the limit
-    ASSERT_TRUE(BASEDIR(near.c_str()));
+    std::string near(os::path_size - 11, 'b');  // with the backslash, 10 short of the limit
+    ASSERT_TRUE(base_dir(near.c_str()));
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(LISTPATH());
+    EXPECT_FALSE(list_path());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Directory List File path is too long (more than 4095 characters)\n");
 }
@@ -254,10 +256,10 @@ TEST(QuitPrompt, ReadsKeysUntilYOrNAndEndOfInputMeansY)
         fake::reset();
         fake::keys.assign(keys.begin(), keys.end());
         testing::internal::CaptureStdout();
-        int r = QUITPROMPT();
+        bool r = quit_prompt();
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "\n\nDo you wish to QUIT now [y/n]? " + answer + "\n\n");
-        EXPECT_EQ(r, answer == "Y" ? -1 : 0);
+        EXPECT_EQ(r, answer == "Y");
     }
 }
 

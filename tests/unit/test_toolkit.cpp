@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 
 #include "fakeos.h"
 #include "toolkit.h"
+
+using namespace msgsweep;
 
 namespace {
 
@@ -106,17 +109,39 @@ TEST(Crypt, PositionsAndRoundTrip)
 
 TEST(Getpw, WordTableForm)
 {
-    ASSERT_EQ(strlen(PWWORDS), 4u * PWCOUNT);
+    ASSERT_EQ(strlen(pw_words), 4u * pw_count);
     std::set<std::string> words;
     std::string last;
-    for (int w = 0; w < PWCOUNT; w++) {
-        std::string word(PWWORDS + 4 * w, 4);
+    for (int w = 0; w < pw_count; w++) {
+        std::string word(pw_words + 4 * w, 4);
         for (char c : word) EXPECT_TRUE(c >= 'A' && c <= 'Z') << word;
         EXPECT_LT(last, word);
         last = word;
         words.insert(word);
     }
-    EXPECT_EQ(words.size(), (size_t)PWCOUNT);
+    EXPECT_EQ(words.size(), (size_t)pw_count);
+}
+
+// The table holds what make-table.sh keeps: no word of blocked.txt and no Roman numeral
+// (a table edited by hand, or made by a changed script, shows here).
+TEST(Getpw, WordTableKeepsTheGeneratorsRules)
+{
+    std::ifstream blocked(MSGSWEEP_SOURCE_DIR "/toolkit/words/blocked.txt");
+    ASSERT_TRUE(blocked.good());
+    std::set<std::string> table;
+    for (int w = 0; w < pw_count; w++) table.insert(std::string(pw_words + 4 * w, 4));
+    std::string line;
+    int checked = 0;
+    while (std::getline(blocked, line)) {
+        if (line.size() != 4 || line[0] == '#') continue;
+        std::string upper;
+        for (char c : line) upper += (char)(c >= 'a' && c <= 'z' ? c - 32 : c);
+        EXPECT_EQ(table.count(upper), 0u) << upper;
+        checked++;
+    }
+    EXPECT_GT(checked, 0);
+    for (const auto &w : table)
+        EXPECT_NE(w.find_first_not_of("IVXLCDM"), std::string::npos) << w;
 }
 
 TEST(Getpw, TwoTableWordsFromTheRandomSource)
@@ -127,10 +152,10 @@ TEST(Getpw, TwoTableWordsFromTheRandomSource)
     fake::random_bytes = {0, 0, 0xFF, 0xFF, 0x50, 0x04, 0x51, 0x04, 0x00, 0x00};
     char *p = GETPW();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(std::string(p), std::string(PWWORDS, 4) + std::string(PWWORDS + 4 * 1104, 4));
+    EXPECT_EQ(std::string(p), std::string(pw_words, 4) + std::string(pw_words + 4 * 1104, 4));
     char *q = GETPW();
     EXPECT_EQ(p, q);  // one buffer, overwritten
-    EXPECT_EQ(std::string(q), std::string(PWWORDS, 4) + std::string(PWWORDS, 4));
+    EXPECT_EQ(std::string(q), std::string(pw_words, 4) + std::string(pw_words, 4));
 }
 
 TEST(Getpw, FailingSourceMakesNoPassword)

@@ -7,12 +7,14 @@
 
 #include "toolkit.h"
 
+using namespace msgsweep;
+
 namespace {
 
 TEST(GetpwSystemSource, PasswordsAreTwoTableWords)
 {
     std::set<std::string> words;
-    for (int w = 0; w < PWCOUNT; w++) words.insert(std::string(PWWORDS + 4 * w, 4));
+    for (int w = 0; w < pw_count; w++) words.insert(std::string(pw_words + 4 * w, 4));
     std::set<std::string> seen;
     for (int i = 0; i < 200; i++) {
         const char *p = GETPW();

@@ -8,14 +8,16 @@
 
 #include "watch.h"
 
-static int FD = -1;
-static int BROKEN;  // a watch could not be set or events were lost: assume a change
+namespace posix {
 
-static const unsigned MASK = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+static int inotify_fd = -1;
+static bool broken;  // a watch could not be set or events were lost: assume a change
+
+static const unsigned watch_mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                              IN_DELETE_SELF | IN_MOVE_SELF;
 
 // File systems whose changes may come from elsewhere, unseen by inotify.
-static int REMOTE(long type)
+static bool remote_fs(long type)
 {
     static const long remote[] = {
         0x6969,               // NFS
@@ -31,38 +33,40 @@ static int REMOTE(long type)
         0x0BD00BD0,           // Lustre
     };
     for (long r : remote)
-        if (type == r) return 1;
-    return 0;
+        if (type == r) return true;
+    return false;
 }
 
-int WATCHDIR(const char *dir)
+bool watch_dir(const char *dir)
 {
-    if (FD < 0) {
-        FD = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        BROKEN = 0;
-        if (FD < 0) return 0;
+    if (inotify_fd < 0) {
+        inotify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        broken = false;
+        if (inotify_fd < 0) return false;
     }
-    if (inotify_add_watch(FD, dir, MASK) < 0) return 0;
+    if (inotify_add_watch(inotify_fd, dir, watch_mask) < 0) return false;
     struct statfs fs;
-    if (statfs(dir, &fs) != 0 || REMOTE((long)fs.f_type)) return 0;
-    return -1;
+    if (statfs(dir, &fs) != 0 || remote_fs((long)fs.f_type)) return false;
+    return true;
 }
 
-int WATCHCHANGED()
+bool watch_changed()
 {
-    if (FD < 0 || BROKEN) return -1;
+    if (inotify_fd < 0 || broken) return true;
     char buf[4096] __attribute__((aligned(__alignof__(struct inotify_event))));
     ssize_t r;
-    do r = read(FD, buf, sizeof buf);
+    do r = read(inotify_fd, buf, sizeof buf);
     while (r < 0 && errno == EINTR);
-    if (r < 0 && errno == EAGAIN) return 0;
-    BROKEN = 1;  // events (any at all), or an error
-    return -1;
+    if (r < 0 && errno == EAGAIN) return false;
+    broken = true;  // events (any at all), or an error
+    return true;
 }
 
-void WATCHRESET()
+void watch_reset()
 {
-    if (FD >= 0) close(FD);
-    FD = -1;
-    BROKEN = 0;
+    if (inotify_fd >= 0) close(inotify_fd);
+    inotify_fd = -1;
+    broken = false;
 }
+
+}  // namespace posix

@@ -1,27 +1,31 @@
-// The system's secure random source on POSIX hosts, kept apart from the rest of the
-// backend so that the toolkit library can carry it alone.
+// The system's secure random source on POSIX hosts, for the toolkit's password maker; the
+// toolkit library carries it alone, without the rest of the backend.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform.h"
+#include "random.h"
 
-int OSRANDOM(void *buf, size_t n)
+namespace msgsweep::detail {
+
+bool random_bytes(void *buf, size_t n)
 {
     int h = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    if (h < 0) return 0;
+    if (h < 0) return false;
     unsigned char *p = (unsigned char *)buf;
     while (n > 0) {
         ssize_t r = read(h, p, n);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
             close(h);
-            return 0;
+            return false;
         }
         p += r;
         n -= (size_t)r;
     }
     close(h);
-    return -1;
+    return true;
 }
+
+}  // namespace msgsweep::detail

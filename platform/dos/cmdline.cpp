@@ -2,6 +2,8 @@
 // backslash before a double quote makes it literal.
 #include "cmdline.h"
 
+namespace dos {
+
 // Spaces and tabs separate words; a run of them counts once. A double quote ends the word
 // being collected and opens a quoted stretch, in which blanks belong to the word; the next
 // double quote closes the stretch and ends that word. The quotes are dropped, and an empty
@@ -12,7 +14,8 @@
 //   /A\"X\"Y        -> [/A"X"Y]
 //   a""b            -> [a] [b]
 //   C:\BBS\ "x y"   -> [C:\BBS\] [x y]
-int SPLITCMD(const char *line, char *buf, size_t size, char **words, int max)
+bool split_command(const char *line, char *buf, size_t size, char **words, int max,
+                   int *count)
 {
     size_t k = 0;    // bytes used in buf
     size_t w = 0;    // start of the word being collected
@@ -42,17 +45,20 @@ int SPLITCMD(const char *line, char *buf, size_t size, char **words, int max)
     for (const char *p = line; *p; p++) {
         char c = *p;
         if (c == '\\' && p[1] == '"') {
-            if (!put('"')) return -1;
+            if (!put('"')) return false;
             p++;
         } else if (c == '"') {
-            if (!end()) return -1;
+            if (!end()) return false;
             inquote = !inquote;
         } else if ((c == ' ' || c == '\t') && !inquote) {
-            if (!end()) return -1;
+            if (!end()) return false;
         } else if (!put(c)) {
-            return -1;
+            return false;
         }
     }
-    if (!end()) return -1;
-    return n;
+    if (!end()) return false;
+    *count = n;
+    return true;
 }
+
+}  // namespace dos

@@ -1,0 +1,52 @@
+// Mapping of DOS-style names (drive, backslashes, any letter case) onto a host's files.
+// Host-independent: the backend supplies its drive map and the two directory questions.
+#pragma once
+
+#include <cstddef>
+
+namespace dos {
+
+// A host's answer to a question about its files.
+enum class answer {
+    yes,      // it exists (or: the directory was listed)
+    no,       // it does not exist (or: there is no such directory)
+    unknown,  // it cannot be told: no permission, no descriptor left, an I/O error; the
+              // backend keeps the reason
+};
+
+// What the mapping may ask the host about its files.
+struct host_dir {
+    // Does the host path name an existing entry of any kind?
+    answer (*exists)(const char *host, void *ctx);
+    // Calls fn once for every entry name of the host directory.
+    answer (*list)(const char *host, void (*fn)(const char *name, void *arg), void *arg,
+                   void *ctx);
+    void *ctx;
+};
+
+// Which host directory each DOS drive stands for: root[0] for A: to root[25] for Z:,
+// nullptr for a drive the host does not have. The roots are host paths in the host's own
+// spelling; a root of "/" makes the drive the whole host tree.
+constexpr int drive_count = 26;
+struct drive_map {
+    const char *root[drive_count];
+};
+
+// The drive map of a host that only has C:, standing for its whole file tree.
+drive_map whole_tree_as_c();
+
+enum class map_result {
+    found,       // every component was found: host holds the host path
+    absent,      // the drive is not mapped, a component does not exist, or it does not fit
+    unanswered,  // a directory on the way could not be searched: host holds the path whose
+                 // question went unanswered
+};
+
+// Maps a DOS name to a host path in host[size]. The first hostlen bytes of the name came
+// from the host in its own spelling (a working directory, a host PATH entry, a base
+// directory in host form); the rest is DOS text. A name without a drive letter is on the
+// current drive, C:.
+map_result map_name(const char *dosname, size_t hostlen, const drive_map &drives, char *host,
+                    size_t size, const host_dir &dir);
+
+}  // namespace dos

@@ -1,0 +1,34 @@
+// What the pieces of the POSIX backend share among themselves (not part of the interface):
+// the drive map, the cached name lookup, and the terminal's hand-over to a child.
+#pragma once
+
+#include <spawn.h>
+
+#include <cstddef>
+
+#include "dosname.h"
+
+namespace posix {
+
+// The drive map of this host: today only C:, the whole file tree.
+const dos::drive_map &drives();
+
+// Maps a DOS name to a host path through the find-first answer cache.
+dos::map_result look_up(const char *dosname, size_t hostlen, char *host, size_t size);
+
+// Why the last directory question went unanswered, for the search's failure line.
+const char *lookup_failure();
+
+// The attributes every area processor starts with (see os::console_init).
+const posix_spawnattr_t *spawn_attributes();
+
+// Before a child starts: standard output and error flushed, the terminal in its own mode,
+// and termination requests held back until the child has ended. False when one came in
+// already: no child is started then.
+bool child_starting();
+
+// After the child ended (or did not start): a termination request that came in meanwhile
+// is acted on now; else the keyboard mode is back.
+void child_ended();
+
+}  // namespace posix

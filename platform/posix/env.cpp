@@ -1,0 +1,96 @@
+// The POSIX backend's environment, search list, clock and standard descriptors.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform.h"
+
+extern char **environ;
+
+namespace os {
+
+// ---- Environment -------------------------------------------------------------------------
+
+const char *get_env(const char *name) { return getenv(name); }
+
+const char *env_next(size_t *pos)
+{
+    if (!environ || !environ[*pos]) return nullptr;
+    return environ[(*pos)++];
+}
+
+// Each entry of the colon-separated PATH becomes one DOS entry, in the same order; an
+// empty entry (the working directory) becomes ".". An entry holding a semicolon cannot be
+// written in DOS form and is left out rather than split in two.
+//   /usr/local/bin:/usr/bin  -> /usr/local/bin;/usr/bin
+//   bin::/opt/x              -> bin;.;/opt/x
+//   a;b                      -> none (no entry left)
+path_list search_path(char *buf, size_t size)
+{
+    const char *p = getenv("PATH");
+    size_t k = 0;
+    if (size) buf[0] = 0;
+    if (!p || !*p) return path_list::none;
+    for (;;) {
+        size_t n = strcspn(p, ":");
+        const char *e = n ? p : ".";
+        size_t en = n ? n : 1;
+        if (!memchr(e, ';', en)) {
+            if (k + (k > 0) + en >= size) {
+                if (size) buf[0] = 0;
+                return path_list::too_long;
+            }
+            if (k > 0) buf[k++] = ';';
+            memcpy(buf + k, e, en);
+            k += en;
+            buf[k] = 0;
+        }
+        if (!p[n]) break;
+        p += n + 1;
+    }
+    return k > 0 ? path_list::found : path_list::none;
+}
+
+// ---- Clock -------------------------------------------------------------------------------
+
+int64_t now() { return (int64_t)time(nullptr); }
+
+void local_time(int64_t t, date *d, time_of_day *tod)
+{
+    time_t s = (time_t)t;
+    struct tm tm;
+    if (!localtime_r(&s, &tm)) memset(&tm, 0, sizeof tm);
+    d->year = tm.tm_year + 1900;
+    d->month = tm.tm_mon + 1;
+    d->day = tm.tm_mday;
+    tod->hour = tm.tm_hour;
+    tod->minute = tm.tm_min;
+    tod->seconds = tm.tm_sec;
+    tod->hundredths = 0;
+}
+
+// ---- Standard files ----------------------------------------------------------------------
+
+// Descriptors 0, 1 and 2 in order: each one closed is opened on /dev/null, which, the ones
+// below it being open, takes its number.
+bool std_open(bool *out_closed)
+{
+    *out_closed = false;
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        if (fd == 1) *out_closed = true;
+        int h = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (h < 0) return false;
+        if (h != fd) {
+            dup2(h, fd);
+            close(h);
+        }
+    }
+    return true;
+}
+
+}  // namespace os

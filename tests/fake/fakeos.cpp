@@ -1,0 +1,213 @@
+// The fake platform backend: every operating-system service answered from test data.
+#include "fakeos.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform.h"
+#include "random.h"
+
+namespace fake {
+
+std::map<std::string, std::string> env;
+std::vector<std::string> environ_strings;
+std::string pathlist;
+bool pathlist_too_long;
+std::map<std::string, std::string> files;
+size_t read_chunk = 4096;
+long fail_read_after = -1;
+std::deque<int> keys;
+bool hungup;
+std::string curdir;
+std::set<std::string> existing;
+std::map<std::string, std::string> unsearchable;
+long changed_after = -1;
+int lock_answer = (int)os::lock_result::held;
+std::vector<std::pair<std::string, size_t>> opened;
+std::vector<Exec> execs;
+bool exec_fails;
+int exec_signal;
+bool exec_core;
+std::vector<unsigned char> random_bytes;
+
+static std::vector<std::pair<std::string, size_t>> open_files;
+
+void reset()
+{
+    env.clear();
+    environ_strings.clear();
+    pathlist.clear();
+    pathlist_too_long = false;
+    files.clear();
+    read_chunk = 4096;
+    fail_read_after = -1;
+    keys.clear();
+    hungup = false;
+    curdir.clear();
+    existing.clear();
+    unsearchable.clear();
+    changed_after = -1;
+    lock_answer = (int)os::lock_result::held;
+    opened.clear();
+    execs.clear();
+    exec_fails = false;
+    exec_signal = 0;
+    exec_core = false;
+    random_bytes.clear();
+    open_files.clear();
+}
+
+}  // namespace fake
+
+using namespace fake;
+
+namespace os {
+
+const char *get_env(const char *name)
+{
+    auto it = env.find(name);
+    return it == env.end() ? nullptr : it->second.c_str();
+}
+
+const char *env_next(size_t *pos)
+{
+    if (*pos >= environ_strings.size()) return nullptr;
+    return environ_strings[(*pos)++].c_str();
+}
+
+path_list search_path(char *buf, size_t size)
+{
+    buf[0] = 0;
+    if (pathlist_too_long) return path_list::too_long;
+    if (pathlist.empty()) return path_list::none;
+    if (pathlist.size() >= size) return path_list::too_long;
+    memcpy(buf, pathlist.c_str(), pathlist.size() + 1);
+    return path_list::found;
+}
+
+int64_t now() { return 655894800; }
+
+void local_time(int64_t, date *d, time_of_day *t)
+{
+    *d = {1990, 14, 10};
+    *t = {5, 9, 0, 0};
+}
+
+bool open_file(const char *dosname, size_t hostlen, int *h)
+{
+    opened.push_back({dosname, hostlen});
+    auto it = files.find(dosname);
+    if (it == files.end()) return false;
+    open_files.push_back({it->second, 0});
+    *h = (int)open_files.size() - 1;
+    return true;
+}
+
+bool read_file(int h, char *buf, size_t n, size_t *got)
+{
+    auto &[data, pos] = open_files.at((size_t)h);
+    *got = 0;
+    if (fail_read_after >= 0 && pos >= (size_t)fail_read_after) return false;
+    size_t k = std::min({n, read_chunk, data.size() - pos});
+    memcpy(buf, data.data() + pos, k);
+    pos += k;
+    *got = k;
+    return true;
+}
+
+bool file_changed(int h)
+{
+    return changed_after >= 0 && open_files.at((size_t)h).second >= (size_t)changed_after;
+}
+
+void close_file(int) {}
+
+bool find_first(const char *dosname, size_t, char *err, size_t errsize)
+{
+    auto it = unsearchable.find(dosname);
+    snprintf(err, errsize, "%s", it == unsearchable.end() ? "" : it->second.c_str());
+    return existing.count(dosname) > 0;
+}
+
+lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t errsize)
+{
+    opened.push_back({dosname, hostlen});
+    lock_result r = (lock_result)lock_answer;
+    snprintf(err, errsize, "%s",
+             r == lock_result::cannot_lock ? "cannot lock /x: Operation not supported" : "");
+    return r;
+}
+
+void console_init() {}
+
+bool key_waiting()
+{
+    if (!keys.empty() && keys.front() == HANGUP) hungup = true;
+    return !keys.empty() && keys.front() >= 0;
+}
+
+bool read_key(unsigned char *key)
+{
+    if (keys.empty()) return false;
+    int c = keys.front();
+    if (c == HANGUP) hungup = true;
+    if (c < 0) return false;
+    keys.pop_front();
+    *key = (unsigned char)c;
+    return true;
+}
+
+bool hung_up() { return hungup; }
+
+void exit(int status)
+{
+    fflush(stdout);
+    std::_Exit(status);
+}
+
+int current_drive() { return 2; }
+
+bool current_dir(int drive, char *buf, size_t size)
+{
+    if (drive != 2 || curdir.size() >= size) return false;
+    memcpy(buf, curdir.c_str(), curdir.size() + 1);
+    return true;
+}
+
+bool std_open(bool *out_closed)
+{
+    *out_closed = false;
+    return true;
+}
+
+bool run_program(const program &p, ending *end, char *err, size_t errsize)
+{
+    Exec e{p.fullname, p.hostlen, p.name, std::string((const char *)p.tail + 1, p.tail[0]),
+           {}, std::string(p.env, p.envlen)};
+    for (const char *s = p.env; *s; s += strlen(s) + 1) e.envp.push_back(s);
+    execs.push_back(e);
+    if (exec_fails) {
+        snprintf(err, errsize, "cannot run %s: Permission denied", p.fullname);
+        return false;
+    }
+    end->killed = exec_signal != 0;
+    end->number = exec_signal;
+    end->interrupt = exec_signal == 2 || exec_signal == 3;
+    end->cause[0] = 0;
+    if (exec_signal)
+        snprintf(end->cause, sizeof end->cause, "signal %d (Fake signal)%s", exec_signal,
+                 exec_core ? ", core dumped" : "");
+    return true;
+}
+
+}  // namespace os
+
+bool msgsweep::detail::random_bytes(void *buf, size_t n)
+{
+    if (fake::random_bytes.size() < n) return false;
+    memcpy(buf, fake::random_bytes.data(), n);
+    fake::random_bytes.erase(fake::random_bytes.begin(), fake::random_bytes.begin() + (long)n);
+    return true;
+}

@@ -1,0 +1,47 @@
+// A fake platform backend for the unit tests and the fuzz targets: environment, files, keys,
+// drives and program runs are all in memory, set up by each test.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+// One os::run_program call, as the backend was handed it.
+struct Exec {
+    std::string fullname;
+    size_t hostlen;
+    std::string name;                // the program's own name
+    std::string tail;                // the text of the DOS command tail
+    std::vector<std::string> envp;   // the strings of the environment block
+    std::string block;               // the whole block
+};
+
+extern std::map<std::string, std::string> env;      // get_env
+extern std::vector<std::string> environ_strings;    // env_next
+extern std::string pathlist;                        // search_path, DOS form
+extern bool pathlist_too_long;                      // search_path: set, but too long
+extern std::map<std::string, std::string> files;    // open_file by exact DOS name
+extern size_t read_chunk;                           // bytes per read_file
+extern long fail_read_after;                        // read_file fails past this offset; -1 never
+extern std::deque<int> keys;                        // key_waiting / read_key; -1 marks the end
+constexpr int HANGUP = -2;                          // in keys: the terminal hangs up there
+extern bool hungup;                                 // hung_up
+extern std::string curdir;                          // current_dir of drive C:
+extern std::set<std::string> existing;              // find_first
+extern std::map<std::string, std::string> unsearchable;  // find_first: name -> reason
+extern long changed_after;                          // file_changed once this many bytes are read; -1 never
+extern int lock_answer;                             // lock_board: os::lock_result as int
+extern std::vector<std::pair<std::string, size_t>> opened;  // open_file and lock_board names, hostlen
+extern std::vector<Exec> execs;                     // run_program calls
+extern bool exec_fails;
+extern int exec_signal;                             // run_program: the signal the program ends by
+extern bool exec_core;                              // and whether it dumps core
+extern std::vector<unsigned char> random_bytes;     // the toolkit's random source; empty fails
+
+void reset();
+
+}  // namespace fake

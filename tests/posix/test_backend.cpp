@@ -1,0 +1,258 @@
+// The real POSIX backend with its system calls replaced where a fault must be made: read
+// errors and interrupted reads of the list file, a start that fails, the child's argument
+// and environment made from the DOS tail and block, and a terminal that refuses its modes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "syscalls.h"
+
+namespace {
+
+// A directory of its own under /tmp, removed at the end.
+struct TempDir {
+    std::string path;
+    TempDir()
+    {
+        char t[] = "/tmp/msgsweep-backend-XXXXXX";
+        path = mkdtemp(t);
+    }
+    ~TempDir() { EXPECT_EQ(std::system(("rm -rf '" + path + "'").c_str()), 0); }
+    std::string put(const std::string &name, const std::string &text, mode_t mode = 0644)
+    {
+        std::string p = path + "/" + name;
+        int h = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+        EXPECT_EQ(write(h, text.data(), text.size()), (ssize_t)text.size());
+        close(h);
+        return p;
+    }
+};
+
+// Puts a table in place for one test, and the real one back after it.
+struct Calls {
+    explicit Calls(const posix::syscalls &t) { posix::set_syscalls_for_test(t); }
+    ~Calls() { posix::set_syscalls_for_test(posix::real_syscalls()); }
+};
+
+// Answers of the replaced read calls, in turn: an errno value to fail with, or 0 for the
+// real call.
+std::deque<int> read_faults;
+
+// A read that takes its next answer from faults.
+ssize_t ReadFrom(std::deque<int> &faults, int fd, void *buf, size_t n)
+{
+    if (faults.empty()) return read(fd, buf, n);
+    int e = faults.front();
+    faults.pop_front();
+    if (!e) return read(fd, buf, n);
+    errno = e;
+    return -1;
+}
+
+ssize_t FaultyRead(int fd, void *buf, size_t n) { return ReadFrom(read_faults, fd, buf, n); }
+
+TEST(Files, InterruptedReadIsMadeAgainAndAReadErrorIsOne)
+{
+    TempDir d;
+    std::string name = d.put("list", "1 C:\\A a\n");
+    posix::syscalls t = posix::real_syscalls();
+    t.read = FaultyRead;
+    Calls calls(t);
+
+    int h = -1;
+    ASSERT_TRUE(os::open_file(name.c_str(), name.size(), &h));
+    char buf[64];
+    size_t got = 0;
+    read_faults = {EINTR, EINTR};
+    ASSERT_TRUE(os::read_file(h, buf, sizeof buf, &got));
+    EXPECT_EQ(std::string(buf, got), "1 C:\\A a\n");
+    EXPECT_TRUE(read_faults.empty());
+    read_faults = {EIO};
+    EXPECT_FALSE(os::read_file(h, buf, sizeof buf, &got));
+    EXPECT_EQ(got, 0u);
+    // After the fault, the end of the file is an end again, not an error.
+    EXPECT_TRUE(os::read_file(h, buf, sizeof buf, &got));
+    EXPECT_EQ(got, 0u);
+    os::close_file(h);
+}
+
+// What the replaced start call was handed, and what it does.
+std::vector<std::string> spawn_argv, spawn_envp;
+std::string spawn_path;
+int spawn_error;        // an errno value to fail with; 0 starts /bin/sh killing itself
+int spawn_signal = 11;  // by this signal
+
+int RecordingSpawn(pid_t *pid, const char *path, char *const argv[], char *const envp[])
+{
+    spawn_path = path;
+    spawn_argv.clear();
+    spawn_envp.clear();
+    for (; *argv; argv++) spawn_argv.push_back(*argv);
+    for (; *envp; envp++) spawn_envp.push_back(*envp);
+    if (spawn_error) return spawn_error;
+    std::string script = "kill -" + std::to_string(spawn_signal) + " $$";
+    char sh[] = "/bin/sh", c[] = "-c";
+    char *args[] = {sh, c, script.data(), nullptr};
+    char *noenv[] = {nullptr};
+    return posix_spawn(pid, "/bin/sh", nullptr, nullptr, args, noenv);
+}
+
+// The DOS tail and block of one call, as the sweep builds them.
+struct Call {
+    std::string fullname;
+    size_t hostlen;
+    std::vector<unsigned char> tail;
+    std::string block;
+    os::program prog() const
+    {
+        return {fullname.c_str(), hostlen, "rarudu.exe", tail.data(), block.data(), block.size()};
+    }
+};
+
+Call MakeCall(const std::string &dir, const std::string &text)
+{
+    Call c{dir + "\\RARUDU.EXE", dir.size(), {}, {}};
+    c.tail.push_back((unsigned char)text.size());
+    c.tail.insert(c.tail.end(), text.begin(), text.end());
+    c.tail.push_back('\r');
+    c.block = std::string("A=1\0VORIZA=C:\\BBS\0\0\x01\0", 22) + "C:\\BBS\\RARUDU.EXE" + '\0';
+    return c;
+}
+
+// A directory holding rarudu.exe, and the recording start call in place.
+struct Run : testing::Test {
+    TempDir d;
+    std::string prog = d.put("rarudu.exe", "", 0755);
+    Calls calls{[] {
+        posix::syscalls t = posix::real_syscalls();
+        t.spawn = RecordingSpawn;
+        return t;
+    }()};
+};
+
+TEST_F(Run, TailWordsAndBlockStringsReachTheChildAndItsEndIsTold)
+{
+    Call c = MakeCall(d.path, " /D C:\\MAIL\\GENERAL\\  50 /D30 /RX");
+    os::ending end;
+    char err[256];
+
+    spawn_error = 0;
+    spawn_signal = 11;
+    ASSERT_TRUE(os::run_program(c.prog(), &end, err, sizeof err)) << err;
+    EXPECT_EQ(spawn_path, prog);  // the host name, found in its lower-case spelling
+    EXPECT_EQ(spawn_argv, (std::vector<std::string>{"rarudu.exe", "/D", "C:\\MAIL\\GENERAL\\",
+                                                    "50", "/D30", "/RX"}));
+    EXPECT_EQ(spawn_envp, (std::vector<std::string>{"A=1", "VORIZA=C:\\BBS"}));
+    EXPECT_TRUE(end.killed);
+    EXPECT_FALSE(end.interrupt);
+    EXPECT_EQ(end.number, 11);
+    EXPECT_STREQ(end.cause, "signal 11 (Segmentation fault)");
+
+    // An empty tail: the program's name alone. Ctrl-C's signal is the operator's.
+    c = MakeCall(d.path, "");
+    spawn_signal = SIGINT;
+    ASSERT_TRUE(os::run_program(c.prog(), &end, err, sizeof err)) << err;
+    EXPECT_EQ(spawn_argv, (std::vector<std::string>{"rarudu.exe"}));
+    EXPECT_TRUE(end.killed);
+    EXPECT_TRUE(end.interrupt);
+}
+
+TEST_F(Run, FailedStartIsReportedWithItsReason)
+{
+    Call c = MakeCall(d.path, " /D");
+    os::ending end;
+    char err[256];
+    const std::pair<int, std::string> cases[] = {
+        {E2BIG, "Argument list too long"},
+        {ENOEXEC, "Exec format error"},
+        {EACCES, "Permission denied"},
+    };
+    for (const auto &[e, why] : cases) {
+        spawn_error = e;
+        EXPECT_FALSE(os::run_program(c.prog(), &end, err, sizeof err));
+        EXPECT_EQ(std::string(err), "cannot run " + prog + ": " + why);
+        EXPECT_FALSE(end.killed);
+    }
+    spawn_error = 0;
+
+    // A name that maps to nothing never reaches the start call.
+    spawn_path.clear();
+    c.fullname = d.path + "\\NONE.EXE";
+    EXPECT_FALSE(os::run_program(c.prog(), &end, err, sizeof err));
+    EXPECT_EQ(std::string(err), "cannot run " + c.fullname + ": No such file or directory");
+    EXPECT_EQ(spawn_path, "");
+}
+
+// The terminal's calls, counted, with tcsetattr refused.
+int gets, sets;
+std::deque<int> key_faults;  // as read_faults, for the key-byte read
+
+int CountingGet(int fd, struct termios *t)
+{
+    gets++;
+    return tcgetattr(fd, t);
+}
+
+int RefusingSet(int, int, const struct termios *)
+{
+    sets++;
+    errno = EIO;
+    return -1;
+}
+
+ssize_t FaultyKey(int fd, void *buf, size_t n) { return ReadFrom(key_faults, fd, buf, n); }
+
+// Standard input is a terminal (a pseudo-terminal) that refuses every mode change: keys
+// are still read; an interrupted read is made again, one with no byte yet waits for it,
+// and EIO, a terminal's hang-up, ends the input.
+TEST(Console, RefusedModesInterruptedReadsAndHangup)
+{
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    int saved = dup(0);
+    ASSERT_EQ(dup2(slave, 0), 0);
+    posix::syscalls t = posix::real_syscalls();
+    t.tcgetattr = CountingGet;
+    t.tcsetattr = RefusingSet;
+    t.read_key = FaultyKey;
+    Calls calls(t);
+
+    os::console_init();
+    EXPECT_GE(gets, 1);
+    EXPECT_GE(sets, 1);  // the keyboard mode was asked for, and refused
+    EXPECT_FALSE(os::key_waiting());
+
+    // The terminal stayed in its own line mode: a key is there once its line is.
+    ASSERT_EQ(write(master, "yn\n", 3), 3);
+    unsigned char key = 0;
+    EXPECT_TRUE(os::key_waiting());
+    key_faults = {EINTR, EAGAIN, 0};
+    ASSERT_TRUE(os::read_key(&key));
+    EXPECT_EQ(key, 'y');
+    EXPECT_TRUE(key_faults.empty());
+    EXPECT_FALSE(os::hung_up());
+
+    key_faults = {EIO};
+    EXPECT_FALSE(os::read_key(&key));
+    EXPECT_TRUE(os::hung_up());
+    EXPECT_FALSE(os::key_waiting());
+
+    dup2(saved, 0);
+    close(saved);
+    close(slave);
+    close(master);
+}
+
+}  // namespace

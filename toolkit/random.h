@@ -1,0 +1,13 @@
+// The toolkit's own call for secure random bytes, implemented by each host's backend folder
+// (platform/<host>/random.cpp); internal to the library and not installed.
+#pragma once
+
+#include <cstddef>
+
+namespace msgsweep::detail {
+
+// Fills buf with n bytes from the system's secure random source. False when the source
+// failed (buf must then not be used).
+bool random_bytes(void *buf, size_t n);
+
+}  // namespace msgsweep::detail
