@@ -45,7 +45,7 @@ dos 'CD \BBS'
 PARENT='C:\CLOSESTD.COM 1 ' sweep NOOUT /D5 /AONE.BBS '<C:\NOKEYS.TXT'
 # The processor rewrites the list in place: no area read after that is called. Saving the
 # same text again is no change.
-dos 'CD \BBS' 'SET DOSREC_COPY=C:\BOARD\NEW.BBS C:\BOARD\CH.BBS'
+dos 'SET DOSREC_COPY=C:\BOARD\NEW.BBS C:\BOARD\CH.BBS'
 sweep CHANGED /D5 /ACH.BBS '<C:\NOKEYS.TXT'
 dos 'SET DOSREC_COPY=C:\BOARD\SAME.BBS C:\BOARD\KEPT.BBS'
 sweep KEPT /D5 /AKEPT.BBS '<C:\NOKEYS.TXT'
