@@ -80,7 +80,7 @@ extern "C" [[noreturn]] void dos_start()
 // ---- The list file's change check --------------------------------------------------------
 
 // What has been read of an open file, so that a later look can tell whether the file still
-// holds it: a running 32-bit FNV-1a hash of the bytes read, checked against a re-read of
+// holds it: a running 64-bit FNV-1a hash of the bytes read, checked against a re-read of
 // the same stretch. The re-read is made only when the file's directory entry (found anew
 // by its full name: a handle's own size and time stay as they were at its open, whoever
 // writes the file) shows another size, date or time than when the file was last found
@@ -89,14 +89,14 @@ extern "C" [[noreturn]] void dos_start()
 // before the entry was, had passed its time by more than that.
 constexpr int read_slots = 2;
 constexpr size_t true_name_size = 128;
-constexpr uint32_t fnv_basis = 2166136261u;
-constexpr uint32_t fnv_prime = 16777619u;
+constexpr uint64_t fnv_basis = 14695981039346656037ull;
+constexpr uint64_t fnv_prime = 1099511628211ull;
 
 struct read_log {
     bool open;
     int h;
     char name[true_name_size];  // the full name, against a change of directory meanwhile
-    uint32_t hash;              // of every byte read so far
+    uint64_t hash;              // of every byte read so far
     uint32_t count;             // bytes read so far
     bool settled;               // the entry below can be trusted to show a write
     found_entry entry;          // when the file was last found unchanged
@@ -112,7 +112,7 @@ static read_log *log_of(int h)
     return nullptr;
 }
 
-static uint32_t hash_bytes(uint32_t v, const char *buf, size_t n)
+static uint64_t hash_bytes(uint64_t v, const char *buf, size_t n)
 {
     for (size_t i = 0; i < n; i++) v = (v ^ (unsigned char)buf[i]) * fnv_prime;
     return v;
@@ -148,7 +148,7 @@ static bool same_entry(const found_entry &a, const found_entry &b)
 
 // Hashes the first count bytes of the file again, the read position kept; false when they
 // cannot be read whole.
-static bool hash_again(int h, uint32_t count, uint32_t *v)
+static bool hash_again(int h, uint32_t count, uint64_t *v)
 {
     long at = seek(h, 1, 0);
     if (at < 0 || seek(h, 0, 0) < 0) return false;
@@ -334,7 +334,7 @@ bool file_changed(int h)
     bool found = look_up_entry(log, &e, &settled);
     if (found && log->settled && same_entry(e, log->entry)) return false;
     if (found && e.size < log->count) return true;
-    uint32_t v;
+    uint64_t v;
     if (!hash_again(h, log->count, &v) || v != log->hash) return true;
     log->entry = e;
     log->settled = found && settled;
