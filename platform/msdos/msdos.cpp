@@ -8,6 +8,7 @@
 #include "crt.h"
 #include "int21.h"
 #include "platform.h"
+#include "readhash.h"
 #include "sweep.h"
 
 using namespace int21;
@@ -89,8 +90,6 @@ extern "C" [[noreturn]] void dos_start()
 // before the entry was, had passed its time by more than that.
 constexpr int read_slots = 2;
 constexpr size_t true_name_size = 128;
-constexpr uint64_t fnv_basis = 14695981039346656037ull;
-constexpr uint64_t fnv_prime = 1099511628211ull;
 
 struct read_log {
     bool open;
@@ -110,12 +109,6 @@ static read_log *log_of(int h)
     for (read_log &r : read_logs)
         if (r.open && r.h == h) return &r;
     return nullptr;
-}
-
-static uint64_t hash_bytes(uint64_t v, const char *buf, size_t n)
-{
-    for (size_t i = 0; i < n; i++) v = (v ^ (unsigned char)buf[i]) * fnv_prime;
-    return v;
 }
 
 // A date and time as one number in the order of time: the DOS date word, then the time
@@ -152,7 +145,7 @@ static bool hash_again(int h, uint32_t count, uint64_t *v)
 {
     long at = seek(h, 1, 0);
     if (at < 0 || seek(h, 0, 0) < 0) return false;
-    *v = fnv_basis;
+    *v = dos::read_hash_start;
     uint32_t done = 0;
     bool whole = true;
     while (done < count) {
@@ -163,7 +156,7 @@ static bool hash_again(int h, uint32_t count, uint64_t *v)
             whole = false;
             break;
         }
-        *v = hash_bytes(*v, check_buf, (size_t)r);
+        *v = dos::read_hash(*v, check_buf, (size_t)r);
         done += (uint32_t)r;
     }
     return seek(h, 0, at) >= 0 && whole;
@@ -298,7 +291,7 @@ bool open_file(const char *dosname, size_t, int *handle)
         size_t n = strlen(dosname);
         memcpy(r->name, dosname, n < sizeof r->name ? n + 1 : 0);
     }
-    r->hash = fnv_basis;
+    r->hash = dos::read_hash_start;
     if (!look_up_entry(r, &r->entry, &r->settled)) r->settled = false;
     *handle = h;
     return true;
@@ -313,7 +306,7 @@ bool read_file(int h, char *buf, size_t n, size_t *got)
     if (r < 0) return false;
     if (r > 0) {
         if (read_log *log = log_of(h)) {
-            log->hash = hash_bytes(log->hash, buf, (size_t)r);
+            log->hash = dos::read_hash(log->hash, buf, (size_t)r);
             log->count += (uint32_t)r;
         }
         *got = (size_t)r;
