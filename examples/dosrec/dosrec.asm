@@ -14,7 +14,7 @@
 ;   cwd=C:\DIR        the current drive and directory
 ;   env=NAME=VALUE    one line for each environment string, in order
 ;   count=N           the word after the strings (1: one name follows)
-;   name=C:\DIR\P.COM  the program's full name, after that word
+;   name=C:\DIR\P.COM the program's full name, after that word
 ;   exit=N            just before it ends (after any wait)
 ; and writes "DOSREC got:TEXT" to standard output and "DOSREC exit N" to standard error.
 ;

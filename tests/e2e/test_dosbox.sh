@@ -33,7 +33,8 @@ DOSENV=(MSGSWEEP_DRIVES="C=$C" MSGSWEEP_DOS_PROGRAM="$C/BIN/DOSREC.COM")
 # record TAIL CWD EXIT [ENV...]: one call as the recorder logs it, after the environment
 # strings given and the emulator's own. The recorder is C:\BIN\DOSREC.COM unless RECNAME
 # says otherwise; FCB1 and FCB2 are its file control blocks (blank unless given: a tail
-# that begins with a switch leaves them blank).
+# that begins with a switch leaves them blank). The runner gives it all three standard
+# handles.
 record() {
     local tail=$1 cwd=$2 code=$3 e blank='            '
     shift 3
