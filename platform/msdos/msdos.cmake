@@ -50,12 +50,14 @@ if(MSGSWEEP_TESTS)
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME msdos.${name} COMMAND bash ${script})
     set_tests_properties(msdos.${name} PROPERTIES TIMEOUT 120 ENVIRONMENT
-      "MSGSWEEPCOM=${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM;DOSREC=${dosrec};CLOSESTD=${closestd};VERSION=${PROJECT_VERSION};BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}")
+      "MSGSWEEPCOM=${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM;DOSREC=${dosrec};CLOSESTD=${closestd};VERSION=${PROJECT_VERSION};BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR};SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endforeach()
 endif()
 
-# The package: MSGSWEEP.COM alone at the top of a ZIP of its own, to copy to a DOS board.
+# The package: MSGSWEEP.COM at the top of a ZIP of its own, to copy to a DOS board, with
+# the licence under a name DOS can hold.
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.TXT)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME msgsweep)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
