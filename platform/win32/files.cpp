@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform.h"
+#include "readhash.h"
 
 namespace os {
 
@@ -15,7 +16,7 @@ using namespace win32;
 // ---- The area list file ------------------------------------------------------------------
 
 // What has been read of an open file, so that a later look can tell whether the file still
-// holds it: a running 64-bit FNV-1a hash of the bytes read and their count. The re-read
+// holds it: a running hash of the bytes read (dos::read_hash) and their count. The re-read
 // that answers the question is made only when the file shows a sign of a write: its size,
 // last-write or change time differs from when it was last found unchanged. A second write
 // within the same tick of the file times as the first leaves them as they were, so a stamp
@@ -23,8 +24,6 @@ using namespace win32;
 // stamp_slack (two seconds: the write time of a FAT volume has that granularity).
 constexpr int read_slots = 8;
 constexpr int64_t stamp_slack = 2 * 10000000LL;  // in the file times' 100 ns units
-constexpr uint64_t fnv_basis = 14695981039346656037ull;
-constexpr uint64_t fnv_prime = 1099511628211ull;
 
 struct stamp {
     int64_t size, written, changed;
@@ -42,12 +41,6 @@ static read_log read_logs[read_slots];
 static char check_buf[4096];
 
 static read_log *log_of(int h) { return h >= 0 && h < read_slots && read_logs[h].h ? &read_logs[h] : nullptr; }
-
-static uint64_t hash_bytes(uint64_t v, const char *buf, size_t n)
-{
-    for (size_t i = 0; i < n; i++) v = (v ^ (unsigned char)buf[i]) * fnv_prime;
-    return v;
-}
 
 static int64_t clock_now()
 {
@@ -95,7 +88,7 @@ bool open_file(const char *dosname, size_t, int *handle)
     }
     read_log *r = &read_logs[slot];
     r->h = h;
-    r->hash = fnv_basis;
+    r->hash = dos::read_hash_start;
     r->count = 0;
     take_stamp(r, s, before);
     *handle = slot;
@@ -113,7 +106,7 @@ bool read_file(int h, char *buf, size_t n, size_t *got)
     DWORD k = 0;
     if (!ReadFile(r->h, buf, want, &k, nullptr)) return false;
     if (k > 0) {
-        r->hash = hash_bytes(r->hash, buf, k);
+        r->hash = dos::read_hash(r->hash, buf, k);
         r->count += k;
         *got = k;
         return true;
@@ -138,7 +131,7 @@ bool file_changed(int h)
     LARGE_INTEGER zero, at;
     zero.QuadPart = 0;
     if (!SetFilePointerEx(r->h, zero, &at, FILE_CURRENT)) return true;
-    uint64_t v = fnv_basis;
+    uint64_t v = dos::read_hash_start;
     int64_t done = 0;
     bool ok = true;
     while (ok && done < r->count) {
@@ -150,7 +143,7 @@ bool file_changed(int h)
         o.OffsetHigh = (DWORD)((uint64_t)done >> 32);
         DWORD k = 0;
         ok = ReadFile(r->h, check_buf, want, &k, &o) && k > 0;
-        v = hash_bytes(v, check_buf, k);
+        v = dos::read_hash(v, check_buf, k);
         done += k;
     }
     if (!SetFilePointerEx(r->h, at, nullptr, FILE_BEGIN)) return true;
@@ -241,11 +234,7 @@ lock_result lock_board(const char *dosname, size_t, char *err, size_t errsize)
         return lock_result::cannot_lock;
     }
     CharUpperBuffW(path, n);
-    uint64_t v = fnv_basis;
-    for (DWORD i = 0; i < n; i++) {
-        v = (v ^ (path[i] & 0xff)) * fnv_prime;
-        v = (v ^ (path[i] >> 8)) * fnv_prime;
-    }
+    uint64_t v = dos::read_hash(dos::read_hash_start, (const char *)path, n * sizeof *path);
     wchar_t name[64];
     swprintf(name, sizeof name / sizeof *name, L"Global\\msgsweep-board-%016llx",
              (unsigned long long)v);

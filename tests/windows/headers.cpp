@@ -10,6 +10,7 @@
 #include "caltime.h"
 #include "cmdline.h"
 #include "dosname.h"
+#include "readhash.h"
 #include "platform.h"
 #include "sweep.h"
 #include "toolkit.h"
