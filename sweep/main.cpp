@@ -272,6 +272,13 @@ int MAIN(int argc, char **argv)
     if (outclosed) out_lost(EBADF);
     int status = 0;
     if (asked(argc, argv, &status)) return status;
+    // The host's own settings (a drive map) decide where every name leads: a bad one ends
+    // the run before anything of it is shown.
+    static char why[os::path_size + 128];
+    if (!os::read_settings(why, sizeof why)) {
+        warn("%s", why);
+        return 1;
+    }
     os::console_init();
     msgsweep::set_args(argc, argv);
 
