@@ -383,4 +383,27 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
     EXPECT_TRUE(os::find_first("\\BIN", 0, buf, sizeof buf));
 }
 
+// The host's colon-separated PATH in DOS form: a DOS entry with a drive letter keeps its
+// colon.
+TEST(Env, SearchPathInDosForm)
+{
+    const char *saved = getenv("PATH");
+    std::string keep = saved ? saved : "";
+    const std::pair<const char *, const char *> cases[] = {
+        {"/usr/local/bin:/usr/bin", "/usr/local/bin;/usr/bin"},
+        {"bin::/opt/x", "bin;.;/opt/x"},
+        {"C:\\TOOLS:d:\\BIN:/usr/bin", "C:\\TOOLS;d:\\BIN;/usr/bin"},
+        {"C:/usr/bin:D:", "C;/usr/bin;D;."},
+        {"1:\\x", "1;\\x"},
+        {"a;b:x", "x"},
+    };
+    for (const auto &[path, dos] : cases) {
+        setenv("PATH", path, 1);
+        char buf[256];
+        EXPECT_EQ(os::search_path(buf, sizeof buf), os::path_list::found) << path;
+        EXPECT_STREQ(buf, dos) << path;
+    }
+    setenv("PATH", keep.c_str(), 1);
+}
+
 }  // namespace
