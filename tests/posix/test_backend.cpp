@@ -336,48 +336,50 @@ TEST_F(Drives, GoodAndBadValues)
 // is its root; DOS names go through the map, host-form names never do.
 TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
 {
+    // A drive's current directory, or (none).
+    auto dir = [](int drive) {
+        char buf[4096];
+        return std::string(os::current_dir(drive, buf, sizeof buf) ? buf : "(none)");
+    };
+    // Does the name open as the list file?
+    auto opens = [](const std::string &name, size_t hostlen) {
+        int h = -1;
+        if (!os::open_file(name.c_str(), hostlen, &h)) return false;
+        os::close_file(h);
+        return true;
+    };
     char buf[4096];
-    int h = -1;
+    const std::string cd = "C=" + r + "/c;D=" + r + "/c/cd";
     In("/c/BBS/Mail");
-    ASSERT_TRUE(posix::read_drives(("C=" + r + "/c;D=" + r + "/c/cd").c_str(), err, sizeof err));
+    ASSERT_TRUE(posix::read_drives(cd.c_str(), err, sizeof err));
     EXPECT_EQ(os::current_drive(), 2);
-    ASSERT_TRUE(os::current_dir(2, buf, sizeof buf));
-    EXPECT_STREQ(buf, "BBS\\Mail");
-    ASSERT_TRUE(os::current_dir(3, buf, sizeof buf));
-    EXPECT_STREQ(buf, "");
-    EXPECT_FALSE(os::current_dir(4, buf, sizeof buf));
-    EXPECT_FALSE(os::current_dir(os::no_drive, buf, sizeof buf));
+    EXPECT_EQ(dir(2), "BBS\\Mail");
+    EXPECT_EQ(dir(3), "");
+    EXPECT_EQ(dir(4), "(none)");
+    EXPECT_EQ(dir(os::no_drive), "(none)");
     // DOS names on the drives, a host-form name from the host's root.
-    ASSERT_TRUE(os::open_file("C:\\BBS\\DUZOVE.BBS", 0, &h));
-    os::close_file(h);
-    ASSERT_TRUE(os::open_file("\\BBS\\DUZOVE.BBS", 0, &h));
-    os::close_file(h);
+    EXPECT_TRUE(opens("C:\\BBS\\DUZOVE.BBS", 0));
+    EXPECT_TRUE(opens("\\BBS\\DUZOVE.BBS", 0));
     EXPECT_TRUE(os::find_first("D:\\X", 0, buf, sizeof buf));
     EXPECT_FALSE(os::find_first("C:\\HOST", 0, buf, sizeof buf));
     std::string hostdir = r + "/host";
-    ASSERT_TRUE(os::open_file((hostdir + "\\LIST").c_str(), hostdir.size(), &h));
-    os::close_file(h);
+    EXPECT_TRUE(opens(hostdir + "\\LIST", hostdir.size()));
 
     // Inside D:'s directory, which lies inside C:'s: D: is current.
     In("/c/cd/x");
-    ASSERT_TRUE(posix::read_drives(("C=" + r + "/c;D=" + r + "/c/cd").c_str(), err, sizeof err));
+    ASSERT_TRUE(posix::read_drives(cd.c_str(), err, sizeof err));
     EXPECT_EQ(os::current_drive(), 3);
-    ASSERT_TRUE(os::current_dir(3, buf, sizeof buf));
-    EXPECT_STREQ(buf, "x");
-    ASSERT_TRUE(os::current_dir(2, buf, sizeof buf));
-    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(dir(3), "x");
+    EXPECT_EQ(dir(2), "");
     EXPECT_FALSE(os::find_first("\\BBS", 0, buf, sizeof buf));  // \ is D:'s root now
 
     // On no drive: the working directory in host form; names without a drive letter on C:.
     In("/out");
     ASSERT_TRUE(posix::read_drives(("D=" + r + "/d;C=" + r + "/c").c_str(), err, sizeof err));
     EXPECT_EQ(os::current_drive(), os::no_drive);
-    ASSERT_TRUE(os::current_dir(os::no_drive, buf, sizeof buf));
-    EXPECT_EQ(buf, r + "/out");
-    ASSERT_TRUE(os::current_dir(2, buf, sizeof buf));
-    EXPECT_STREQ(buf, "");
-    ASSERT_TRUE(os::open_file("\\BBS\\DUZOVE.BBS", 0, &h));
-    os::close_file(h);
+    EXPECT_EQ(dir(os::no_drive), r + "/out");
+    EXPECT_EQ(dir(2), "");
+    EXPECT_TRUE(opens("\\BBS\\DUZOVE.BBS", 0));
     // ... and on the first drive of a map without C:.
     ASSERT_TRUE(posix::read_drives(("E=" + r + "/c;D=" + r + "/d").c_str(), err, sizeof err));
     EXPECT_TRUE(os::find_first("\\BIN", 0, buf, sizeof buf));
