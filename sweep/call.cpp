@@ -104,8 +104,11 @@ static bool place(const char *entry, size_t len, const char *name, int drive, cu
         (!add(full, size, &k, &letter, 1) || !add(full, size, &k, ":", 1)))
         return false;
     if (!fromroot) {
-        int d = !lettered ? drive : letter >= 'A' && letter <= 'Z' ? letter - 'A' : -2;
-        if (d == -2 || !curdir(d, cwd, sizeof cwd)) return false;
+        // A character before the colon that is no letter names no drive, and no current
+        // directory either (nor the host's working directory, os::no_drive).
+        bool named = letter >= 'A' && letter <= 'Z';
+        int d = !lettered ? drive : letter - 'A';
+        if ((lettered && !named) || !curdir(d, cwd, sizeof cwd)) return false;
         if (d != os::no_drive && !add(full, size, &k, "\\", 1)) return false;
         if (!add(full, size, &k, cwd, strlen(cwd), true)) return false;
         *hostlen = k;

@@ -155,8 +155,9 @@ bool NoDrive(int drive, char *buf, size_t size)
 TEST(Search, WorkingDirectoryOnNoDrive)
 {
     Tried t;
-    EXPECT_FALSE(search_places("\\util;bin;..\\Net;;d:sub;/opt", "rarudu.exe", os::no_drive,
-                               NoDrive, Try, &t));
+    // (@ stands just before A: it names no drive, and no working directory either.)
+    EXPECT_FALSE(search_places("\\util;bin;..\\Net;;d:sub;@:x;/opt", "rarudu.exe",
+                               os::no_drive, NoDrive, Try, &t));
     EXPECT_EQ(t.names, (std::vector<std::string>{
                            "/home/w|\\RARUDU.EXE", "|\\UTIL\\RARUDU.EXE",
                            "/home/w\\bin|\\RARUDU.EXE", "/home/w|\\..\\NET\\RARUDU.EXE",
