@@ -6,8 +6,15 @@
 ;   len=N             the length byte of the command tail, in decimal
 ;   tail=TEXT         the tail's text, byte for byte
 ;   end=N             the byte after the text (13, a carriage return, from DOS)
+;   fcb1=DNNNNNNNNEEE the first file control block at PSP:5Ch: its drive as a letter
+;                     (a blank for the default drive), its 8-letter name and extension
+;   fcb2=DNNNNNNNNEEE the second one, at PSP:6Ch
+;   std=012           which of the handles 0, 1 and 2 were open at its start (a - for one
+;                     that was closed)
 ;   cwd=C:\DIR        the current drive and directory
 ;   env=NAME=VALUE    one line for each environment string, in order
+;   count=N           the word after the strings (1: one name follows)
+;   name=C:\DIR\P.COM the program's full name, after that word
 ;   exit=N            just before it ends (after any wait)
 ; and writes "DOSREC got:TEXT" to standard output and "DOSREC exit N" to standard error.
 ;
@@ -15,6 +22,9 @@
 ;   DOSREC_EXIT=n     end with exit code n (default 0)
 ;   DOSREC_WAIT=n     wait n seconds before ending
 ;   DOSREC_KEY=1      wait for a key before ending (with no keyboard, for ever)
+;   DOSREC_RESIDENT=1 end by staying resident (INT 21h function 31h), as a TSR does
+;   DOSREC_COPY=A B   copy file A over file B (both full names) before ending, as an
+;                     area processor that rewrites the board's files would
         cpu 8086
         org 100h
 
@@ -25,6 +35,20 @@ start:
         mov di, tail
         mov cx, 128
         rep movsb
+        ; The standard handles, before any file of its own can take one of them.
+        mov di, stdtext
+        mov bx, 0
+.std:   mov ax, 4400h
+        int 21h
+        mov al, '-'
+        jc .shut
+        mov al, bl
+        add al, '0'
+.shut:  mov [di], al
+        inc di
+        inc bx
+        cmp bx, 3
+        jb .std
 
         ; The log's name: this program's full name, from the end of its environment, with
         ; DOSREC.LOG in place of its last component.
@@ -83,6 +107,20 @@ start:
         xor bh, bh
         mov al, [tail + 1 + bx]
         call putnum
+        mov dx, s_fcb1
+        call putz
+        mov si, 5Ch
+        call putfcb
+        mov dx, s_fcb2
+        call putz
+        mov si, 6Ch
+        call putfcb
+        mov dx, s_std
+        call putz
+        mov dx, stdtext
+        mov cx, 3
+        call put
+        call crlf
         mov dx, s_cwd
         call putz
         mov ah, 19h
@@ -119,6 +157,26 @@ start:
         mov si, [endp]
         jmp .env
 .envdone:
+        ; the word after the empty string, and the full name after it
+        push si
+        mov dx, s_count
+        call putz
+        pop si
+        push si
+        push ds
+        mov ds, [cs:envseg]
+        mov ax, [si + 1]
+        pop ds
+        call putword
+        mov dx, s_name
+        call putz
+        pop dx
+        add dx, 3
+        push ds
+        mov ds, [envseg]
+        call putz
+        pop ds
+        call crlf
         call closelog
 
         ; What it shows: one line on standard output, one on standard error.
@@ -162,13 +220,27 @@ start:
         dec cx
         jmp .tick
 .nowait:
+        mov si, v_copy
+        call getenv
+        jc .nocopy
+        call copyfile
+.nocopy:
         call openlog
         mov dx, s_exit
         call putz
         mov al, [code]
         call putnum
         call closelog
-        mov ah, 4Ch
+        mov si, v_resident
+        call getenv
+        jc .leave
+        mov dx, progend + 15            ; the whole program stays in memory
+        mov cl, 4
+        shr dx, cl
+        mov ah, 31h
+        mov al, [code]
+        int 21h
+.leave: mov ah, 4Ch
         mov al, [code]
         int 21h
 
@@ -219,9 +291,10 @@ crlf:   mov dx, s_crlf
         mov cx, 2
         jmp put
 
-; putnum: writes al in decimal, then CR LF.
+; putnum: writes al in decimal, then CR LF; putword the same for ax.
 putnum: xor ah, ah
-        mov di, num + 3
+putword:
+        mov di, num + 5
         mov bx, 10
 .digit: xor dx, dx
         div bx
@@ -231,9 +304,88 @@ putnum: xor ah, ah
         or ax, ax
         jnz .digit
         mov dx, di
-        mov cx, num + 5
+        mov cx, num + 7
         sub cx, di
         jmp put
+
+; putfcb: the drive byte at si as a letter (a blank for 0), the 11 name bytes after it,
+; then CR LF.
+putfcb: mov di, fcbtext
+        mov al, [si]
+        or al, al
+        jz .blank
+        add al, '@'
+        jmp .drive
+.blank: mov al, ' '
+.drive: push ds
+        pop es
+        stosb
+        inc si
+        mov cx, 11
+        rep movsb
+        mov dx, fcbtext
+        mov cx, 12
+        call put
+        jmp crlf
+
+; copyfile: es:di holds "A B": the contents of file A are written over file B. Nothing
+; is copied when there is no second name or a name is longer than 127 characters.
+copyfile:
+        mov si, copyfrom
+        mov cx, 127
+.from:  mov al, [es:di]
+        inc di
+        cmp al, ' '
+        je .to
+        or al, al
+        jz .done
+        mov [si], al
+        inc si
+        loop .from
+        ret
+.to:    mov byte [si], 0
+        mov si, copyto
+        mov cx, 128
+.name:  mov al, [es:di]
+        inc di
+        mov [si], al
+        inc si
+        or al, al
+        jz .open
+        loop .name
+        ret
+.open:
+        mov ax, 3D00h
+        mov dx, copyfrom
+        int 21h
+        jc .done
+        mov [copyin], ax
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, copyto
+        int 21h
+        jc .close
+        mov [copyout], ax
+.block: mov ah, 3Fh
+        mov bx, [copyin]
+        mov cx, 128
+        mov dx, copybuf
+        int 21h
+        jc .shut
+        or ax, ax
+        jz .shut
+        mov cx, ax
+        mov ah, 40h
+        mov bx, [copyout]
+        int 21h
+        jmp .block
+.shut:  mov ah, 3Eh
+        mov bx, [copyout]
+        int 21h
+.close: mov ah, 3Eh
+        mov bx, [copyin]
+        int 21h
+.done:  ret
 
 ; getenv: looks up the name at si (ending in '=') in the environment; carry clear and
 ; es:di at its value when found.
@@ -281,17 +433,24 @@ logfile_len equ $ - logfile
 v_exit   db 'DOSREC_EXIT=', 0
 v_wait   db 'DOSREC_WAIT=', 0
 v_key    db 'DOSREC_KEY=', 0
+v_copy   db 'DOSREC_COPY=', 0
+v_resident db 'DOSREC_RESIDENT=', 0
 s_call   db 'call', 13, 10, 0
 s_len    db 'len=', 0
 s_tail   db 'tail=', 0
 s_end    db 13, 10, 'end=', 0
+s_fcb1   db 'fcb1=', 0
+s_fcb2   db 'fcb2=', 0
+s_count  db 'count=', 0
+s_std    db 'std=', 0
+s_name   db 'name=', 0
 s_cwd    db 'cwd=', 0
 s_env    db 'env=', 0
 s_exit   db 'exit=', 0
 s_got    db 'DOSREC got:', 0
 s_exitmsg db 'DOSREC exit ', 0
 s_crlf   db 13, 10
-num      db '   ', 13, 10
+num      db '     ', 13, 10
 code     db 0
 
         section .bss
@@ -301,3 +460,11 @@ envseg   resw 1
 endp     resw 1
 tail     resb 128
 logname  resb 128
+fcbtext  resb 12
+stdtext  resb 3
+copyfrom resb 128
+copyto   resb 128
+copyin   resw 1
+copyout  resw 1
+copybuf  resb 128
+progend:

@@ -3,8 +3,10 @@
 //
 // Its own environment variables:
 //   RARUDU_RECORD=file  append the call to file: "call", then "arg=" lines, "cwd=", "exe=",
-//                       "fd0=" and "fd1=" (what its standard input and output are), "env="
-//                       lines, and "end" once it has waited (just before it ends)
+//                       "fd0=" and "fd1=" (what its standard input and output are),
+//                       "fds=" (every open descriptor), "ign=" and "blocked=" (the signals
+//                       it started with ignored and blocked), "env=" lines, and "end" once
+//                       it has waited (just before it ends)
 //   RARUDU_SLEEP=secs   wait this long (fractions allowed) before ending
 //   RARUDU_EXIT=n       end with exit status n (default 0)
 //   RARUDU_SIGNAL=n     end by signal n instead
@@ -12,6 +14,9 @@
 //   RARUDU_TRUNCATE=f   cut file f to nothing (to change the area list under the sweep)
 //   RARUDU_COPY=f       copy this program to f; RARUDU_REMOVE=f removes f (to change
 //                       the places the sweep searches between two areas)
+#include <fcntl.h>
+#include <signal.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -39,6 +44,20 @@ int main(int argc, char **argv)
             fprintf(f, "exe=%s\n", std::filesystem::read_symlink("/proc/self/exe", ec).c_str());
             fprintf(f, "fd0=%s\n", std::filesystem::read_symlink("/proc/self/fd/0", ec).c_str());
             fprintf(f, "fd1=%s\n", std::filesystem::read_symlink("/proc/self/fd/1", ec).c_str());
+            fprintf(f, "fds=");
+            for (int fd = 0; fd < 1024; fd++)
+                if (fd != fileno(f) && fcntl(fd, F_GETFD) >= 0) fprintf(f, " %d", fd);
+            sigset_t mask;
+            sigprocmask(SIG_SETMASK, nullptr, &mask);
+            fprintf(f, "\nign=");
+            for (int sig = 1; sig < NSIG; sig++) {
+                struct sigaction sa;
+                if (sigaction(sig, nullptr, &sa) == 0 && sa.sa_handler == SIG_IGN) fprintf(f, " %d", sig);
+            }
+            fprintf(f, "\nblocked=");
+            for (int sig = 1; sig < NSIG; sig++)
+                if (sigismember(&mask, sig) == 1) fprintf(f, " %d", sig);
+            fprintf(f, "\n");
             for (char **e = environ; *e; e++) fprintf(f, "env=%s\n", *e);
             fclose(f);
         }

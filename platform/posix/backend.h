@@ -2,7 +2,7 @@
 // the drive map, the cached name lookup, and the terminal's hand-over to a child.
 #pragma once
 
-#include <spawn.h>
+#include <signal.h>
 
 #include <cstddef>
 
@@ -27,8 +27,14 @@ void forget_lookups();
 // Why the last directory question went unanswered, for the search's failure line.
 const char *lookup_failure();
 
-// The attributes every area processor starts with (see os::console_init).
-const posix_spawnattr_t *spawn_attributes();
+// The signals every area processor gets back at their defaults (those the sweep caught),
+// and those it was started with ignored, which stay ignored (see os::console_init).
+struct child_signals {
+    const int *reset;
+    int nreset;
+    const sigset_t *ignored;
+};
+child_signals signals_for_child();
 
 // Before a child starts: standard output and error flushed, the terminal in its own mode,
 // and termination requests held back until the child has ended. False when one came in

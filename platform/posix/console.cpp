@@ -2,7 +2,6 @@
 // however the sweep ends or stops, and its hand-over to a running area processor.
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -57,7 +56,10 @@ static const struct {
     {SIGTSTP, on_stop},   {SIGCONT, on_cont},
 };
 
-static posix_spawnattr_t spawn_attrs;  // how every area processor starts: see os::console_init
+// The caught signals that catch_signal gave their handler: the area processor gets each
+// back at its default.
+static int reset_sigs[sizeof caught / sizeof caught[0]];
+static int nreset;
 
 // Is the sweep in the terminal's foreground process group? 1 yes; 0 no, it is a background
 // job and the terminal belongs to another; -1 the terminal has gone (hung up). A terminal
@@ -166,6 +168,7 @@ static void catch_signal(int sig, void (*fn)(int))
     sa.sa_flags = SA_RESTART;  // a stop or continue does not fail a write under way
     sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, nullptr);
+    if (nreset < (int)(sizeof reset_sigs / sizeof reset_sigs[0])) reset_sigs[nreset++] = sig;
 }
 
 }  // namespace posix
@@ -191,18 +194,6 @@ void os::console_init()
     }
     for (const auto &c : caught) catch_signal(c.sig, c.fn);
     use_mode(keys);
-
-    // The area processor starts with no signal blocked and the signals the sweep catches
-    // at their defaults; those the sweep was started with ignored stay ignored for it.
-    sigset_t dfl, none;
-    sigemptyset(&dfl);
-    sigemptyset(&none);
-    for (const auto &c : caught)
-        if (!sigismember(&ignored_at_start, c.sig)) sigaddset(&dfl, c.sig);
-    posix_spawnattr_init(&spawn_attrs);
-    posix_spawnattr_setsigdefault(&spawn_attrs, &dfl);
-    posix_spawnattr_setsigmask(&spawn_attrs, &none);
-    posix_spawnattr_setflags(&spawn_attrs, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 }
 
 namespace posix {
@@ -336,7 +327,7 @@ void os::exit(int status)
 
 // ---- The hand-over of the terminal to a child ---------------------------------------------
 
-const posix_spawnattr_t *posix::spawn_attributes() { return &spawn_attrs; }
+posix::child_signals posix::signals_for_child() { return {reset_sigs, nreset, &ignored_at_start}; }
 
 bool posix::child_starting()
 {

@@ -14,6 +14,7 @@
 #include "answers.h"
 #include "backend.h"
 #include "platform.h"
+#include "readhash.h"
 #include "syscalls.h"
 #include "watch.h"
 
@@ -82,8 +83,6 @@ using namespace posix;
 constexpr int read_slots = 8;
 constexpr long stamp_slack = 2;
 constexpr long fine_slack = 20000000;  // nanoseconds: a few ticks of the coarse clock
-constexpr uint64_t fnv_basis = 14695981039346656037ull;
-constexpr uint64_t fnv_prime = 1099511628211ull;
 
 struct read_log {
     bool open;
@@ -103,12 +102,6 @@ static read_log *log_of(int h)
     for (read_log &r : read_logs)
         if (r.open && r.h == h) return &r;
     return nullptr;
-}
-
-static uint64_t hash_bytes(uint64_t v, const char *buf, size_t n)
-{
-    for (size_t i = 0; i < n; i++) v = (v ^ (unsigned char)buf[i]) * fnv_prime;
-    return v;
 }
 
 static bool same_stamp(const struct stat *a, const struct stat *b)
@@ -162,7 +155,7 @@ bool open_file(const char *dosname, size_t hostlen, int *handle)
     r->open = true;
     r->h = h;
     r->sized = st.st_size > 0;
-    r->hash = fnv_basis;
+    r->hash = dos::read_hash_start;
     r->count = 0;
     take_stamp(r, &st, before);
     *handle = h;
@@ -180,7 +173,7 @@ bool read_file(int h, char *buf, size_t n, size_t *got)
         ssize_t r = sys().read(h, buf, n);
         if (r > 0) {
             if (log) {
-                log->hash = hash_bytes(log->hash, buf, (size_t)r);
+                log->hash = dos::read_hash(log->hash, buf, (size_t)r);
                 log->count += r;
             }
             *got = (size_t)r;
@@ -205,7 +198,7 @@ bool file_changed(int h)
     if (fstat(h, &st) != 0) return true;
     if (log->settled && same_stamp(&st, &log->stamp)) return false;
     if (st.st_size < log->count) return true;
-    uint64_t v = fnv_basis;
+    uint64_t v = dos::read_hash_start;
     off_t at = 0;
     while (at < log->count) {
         size_t want = sizeof check_buf;
@@ -213,7 +206,7 @@ bool file_changed(int h)
         ssize_t r = pread(h, check_buf, want, at);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return true;
-        v = hash_bytes(v, check_buf, (size_t)r);
+        v = dos::read_hash(v, check_buf, (size_t)r);
         at += r;
     }
     if (v != log->hash) return true;

@@ -12,6 +12,7 @@
 #include "backend.h"
 #include "platform.h"
 #include "syscalls.h"
+#include "watch.h"
 
 namespace posix {
 
@@ -99,6 +100,7 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        watch_again();  // whatever it changed is seen at the next search
         ended(status, end);
     }
     child_ended();

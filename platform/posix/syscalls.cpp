@@ -1,18 +1,21 @@
 // The table of replaceable system calls, holding the real ones unless a test replaced it.
 #include "syscalls.h"
 
-#include <spawn.h>
 #include <unistd.h>
 
 #include "backend.h"
+#include "osspawn.h"
 
 namespace posix {
 
 namespace {
 
+// The area processor starts with no signal blocked and the signals the sweep catches at
+// their defaults; those the sweep was started with ignored stay ignored for it.
 int spawn_child(pid_t *pid, const char *path, char *const argv[], char *const envp[])
 {
-    return posix_spawn(pid, path, nullptr, spawn_attributes(), argv, envp);
+    child_signals s = signals_for_child();
+    return start_child(pid, path, argv, envp, s.reset, s.nreset, s.ignored);
 }
 
 syscalls table = {::read, spawn_child, ::tcgetattr, ::tcsetattr, ::read};

@@ -10,8 +10,14 @@ namespace posix {
 // system).
 bool watch_dir(const char *dir);
 
-// Has anything changed since the watches were set? True yes (or unknown), false no.
+// Has anything changed since the watches were set? True yes (or unknown), false no. A "no"
+// may be repeated without asking the host for a fraction of a millisecond, so a change
+// made in that moment is seen at the next question after it.
 bool watch_changed();
+
+// The next watch_changed asks the host: something that may have changed a directory (a
+// child program) has just ended.
+void watch_again();
 
 // Drops every watch; the next watch_dir starts a new set.
 void watch_reset();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "watch.h"
 
@@ -12,6 +13,13 @@ namespace posix {
 
 static int inotify_fd = -1;
 static bool broken;  // a watch could not be set or events were lost: assume a change
+
+// A check that found nothing pending holds for hold_ns nanoseconds (or until watch_again):
+// one area's search asks up to ten times, microseconds apart, and each read of the
+// descriptor is a system call, while the clock is read without one.
+constexpr long hold_ns = 100000;
+static bool holding;
+static struct timespec checked;  // when the check that holds was made
 
 static const unsigned watch_mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                              IN_DELETE_SELF | IN_MOVE_SELF;
@@ -53,20 +61,32 @@ bool watch_dir(const char *dir)
 bool watch_changed()
 {
     if (inotify_fd < 0 || broken) return true;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (holding &&
+        (now.tv_sec - checked.tv_sec) * 1000000000L + (now.tv_nsec - checked.tv_nsec) < hold_ns)
+        return false;
     char buf[4096] __attribute__((aligned(__alignof__(struct inotify_event))));
     ssize_t r;
     do r = read(inotify_fd, buf, sizeof buf);
     while (r < 0 && errno == EINTR);
-    if (r < 0 && errno == EAGAIN) return false;
+    if (r < 0 && errno == EAGAIN) {
+        holding = true;
+        checked = now;
+        return false;
+    }
     broken = true;  // events (any at all), or an error
     return true;
 }
+
+void watch_again() { holding = false; }
 
 void watch_reset()
 {
     if (inotify_fd >= 0) close(inotify_fd);
     inotify_fd = -1;
     broken = false;
+    holding = false;
 }
 
 }  // namespace posix

@@ -7,6 +7,8 @@ bool watch_dir(const char *) { return false; }
 
 bool watch_changed() { return true; }
 
+void watch_again() {}
+
 void watch_reset() {}
 
 }  // namespace posix

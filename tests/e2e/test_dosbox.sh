@@ -31,12 +31,17 @@ PT=$(cd "$T" && pwd -P)
 DOSENV=(MSGSWEEP_DRIVES="C=$C" MSGSWEEP_DOS_PROGRAM="$C/BIN/DOSREC.COM")
 
 # record TAIL CWD EXIT [ENV...]: one call as the recorder logs it, after the environment
-# strings given and the emulator's own.
+# strings given and the emulator's own. The recorder is C:\BIN\DOSREC.COM unless RECNAME
+# says otherwise; FCB1 and FCB2 are its file control blocks (blank unless given: a tail
+# that begins with a switch leaves them blank). The runner gives it all three standard
+# handles.
 record() {
-    local tail=$1 cwd=$2 code=$3 e
+    local tail=$1 cwd=$2 code=$3 e blank='            '
     shift 3
-    printf 'call\r\nlen=%d\r\ntail=%s\r\nend=13\r\ncwd=%s\r\n' "${#tail}" "$tail" "$cwd"
+    printf 'call\r\nlen=%d\r\ntail=%s\r\nend=13\r\nfcb1=%s\r\nfcb2=%s\r\nstd=012\r\ncwd=%s\r\n' \
+        "${#tail}" "$tail" "${FCB1:-$blank}" "${FCB2:-$blank}" "$cwd"
     for e in "$@" 'PATH=Z:\' 'COMSPEC=Z:\COMMAND.COM'; do printf 'env=%s\r\n' "$e"; done
+    printf 'count=1\r\nname=%s\r\n' "${RECNAME:-C:\BIN\DOSREC.COM}"
     [ "$code" = - ] || printf 'exit=%s\r\n' "$code"
 }
 
@@ -237,7 +242,9 @@ CHECKS=$((CHECKS + 1))
 [ -s "$DD/err" ] && { fail "one drive map: standard error"; cat "$DD/err"; }
 
 rc_of t126 7
-record "$T126" 'C:\' 7 DOSREC_EXIT=7 | cmp - "$T/t126/c/BIN/DOSREC.LOG" || fail "t126: record"
+# Its file control blocks as DOS parses the tail: eight letters of the word each.
+FCB1=' XXXXXXXX   ' FCB2=' XXXXXXXX   ' record "$T126" 'C:\' 7 DOSREC_EXIT=7 |
+    cmp - "$T/t126/c/BIN/DOSREC.LOG" || fail "t126: record"
 err_of t126 "msgsweep-dosbox: the working directory $PT/t126 has no DOS name on the drives; the program runs in C:\\"
 printf 'DOSREC got:%s\r\nDOSREC exit 7\r\n' "$T126" | cmp - "$T/t126/out" || fail "t126: output"
 left t126
@@ -253,7 +260,7 @@ left hold
 
 RC=$(cat "$T/int/rc")
 expect_rc "SIGINT" 0
-{ record ' /D C:\ONE\ 1' 'C:\C\BBS' - DOSREC_WAIT=3; record ' /D C:\TWO\ 1' 'C:\C\BBS' 0 DOSREC_WAIT=3; } |
+{ export RECNAME='C:\INT\DOSREC.COM'; record ' /D C:\ONE\ 1' 'C:\C\BBS' - DOSREC_WAIT=3; record ' /D C:\TWO\ 1' 'C:\C\BBS' 0 DOSREC_WAIT=3; unset RECNAME; } |
     cmp - "$T/int/DOSREC.LOG" || fail "SIGINT: the first run ended, the second ran to its end"
 
 wait_until 15 z_shows '^status='
@@ -261,7 +268,7 @@ CHECKS=$((CHECKS + 1))
 [ "${zstate:0:1}" = T ] || fail "Ctrl-Z: the emulator was not stopped (state '$zstate')"
 tm capture-pane -p -t z | grep -q '^status=0' || { fail "Ctrl-Z: the runner did not end with 0"; tm capture-pane -p -t z; }
 tm capture-pane -p -t z | grep -q 'did not end' && fail "Ctrl-Z: the stopped time was counted"
-record ' /D C:\ZED\ 1' 'C:\C\BBS' 0 DOSREC_WAIT=2 | cmp - "$T/z/DOSREC.LOG" || fail "Ctrl-Z: record"
+RECNAME='C:\Z\DOSREC.COM' record ' /D C:\ZED\ 1' 'C:\C\BBS' 0 DOSREC_WAIT=2 | cmp - "$T/z/DOSREC.LOG" || fail "Ctrl-Z: record"
 [ -z "$(ls -A "$T/z/tmp")" ] || fail "Ctrl-Z: temporary files left"
 tm kill-server
 

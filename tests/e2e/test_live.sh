@@ -22,6 +22,20 @@ grep '^env=' "$REC" | grep -v '^env=[A-Z]*SAN_OPTIONS=' | head -4 | sort >"$T/en
 printf 'env=PATH=%s\nenv=RARUDU_RECORD=%s\nenv=TZ=UTC\nenv=VORIZA=%s\n' "$T/bin1:$T/bin2" "$REC" "$BOARD" |
     diff -u - "$T/env" || fail "on PATH: environment passed unchanged"
 
+# The processor gets what a program started straight from the shell gets: descriptors 0-2
+# only (not the list file, nor the change notification's), no signal blocked, and the
+# signals the sweep catches at their defaults, but one ignored when the sweep started
+# (nohup) stays ignored.
+for ign in "" HUP INT; do
+    rm -f "$REC" "$T/direct"
+    (trap '' $ign; cd "$WORK" && exec env -i RARUDU_RECORD="$T/direct" RARUDU_QUIET=1 "$RARUDU" \
+        </dev/null >/dev/null 2>&1)
+    (trap '' $ign; sweep VORIZA="$BOARD" PATH="$T/bin1:$T/bin2" RARUDU_RECORD="$REC" -- /D50)
+    grep -E '^(fds|ign|blocked)=' "$T/direct" >"$T/want"
+    grep -E '^(fds|ign|blocked)=' "$REC" | tail -3 | diff -u "$T/want" - ||
+        fail "inherited with ${ign:-nothing} ignored: descriptors or signals differ"
+done
+
 # Found in the working directory first, whatever PATH says; /R without /E: three words.
 cp "$RARUDU" "$WORK/rarudu.exe"
 rm -f "$REC"

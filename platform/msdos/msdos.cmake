@@ -1,0 +1,66 @@
+# The DOS program MSGSWEEP.COM: the sweep, the switch lookup and the DOS backend with its
+# tiny C runtime, linked as a tiny-model .COM; and its tests in DOSBox. Included by the
+# top-level CMakeLists.txt when the msdos toolchain is in use.
+enable_language(ASM)
+set(MSDOS_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# Start-up, INT 21h services and C runtime, shared by every DOS program of the build.
+add_library(msdos_rt OBJECT ${MSDOS_DIR}/start.S ${MSDOS_DIR}/int21.S
+  ${MSDOS_DIR}/int21.cpp ${MSDOS_DIR}/crt.cpp)
+target_include_directories(msdos_rt PUBLIC ${MSDOS_DIR} ${PROJECT_SOURCE_DIR}/platform
+  ${PROJECT_SOURCE_DIR}/platform/dos)
+
+# Links a DOS program to <name>.elf and writes the .COM image next to it, checked for size.
+function(msdos_program target comname)
+  add_executable(${target} ${ARGN} $<TARGET_OBJECTS:msdos_rt>)
+  target_include_directories(${target} PRIVATE ${MSDOS_DIR} ${PROJECT_SOURCE_DIR}/platform
+    ${PROJECT_SOURCE_DIR}/platform/dos)
+  set_target_properties(${target} PROPERTIES SUFFIX ".elf" LINK_DEPENDS ${MSDOS_DIR}/com.ld)
+  target_link_options(${target} PRIVATE -Wl,-T,${MSDOS_DIR}/com.ld)
+  set(com ${CMAKE_CURRENT_BINARY_DIR}/${comname})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${target}> ${com}
+    COMMAND ${CMAKE_COMMAND} -DCOM=${com} -DELF=$<TARGET_FILE:${target}> -DNM=${CMAKE_NM}
+      -P ${MSDOS_DIR}/checksize.cmake
+    VERBATIM)
+endfunction()
+
+msdos_program(msgsweep MSGSWEEP.COM ${MSGSWEEP_SWEEP_SOURCES} ${PROJECT_SOURCE_DIR}/toolkit/parse.cpp
+  ${PROJECT_SOURCE_DIR}/platform/dos/cmdline.cpp ${MSDOS_DIR}/msdos.cpp ${MSDOS_DIR}/break.S)
+target_include_directories(msgsweep PRIVATE ${PROJECT_SOURCE_DIR}/sweep
+  ${PROJECT_SOURCE_DIR}/toolkit)
+target_compile_definitions(msgsweep PRIVATE MSGSWEEP_VERSION="${PROJECT_VERSION}")
+
+# The tests: DOSBox runs the program over boards of DOS text files, with the example DOS
+# recorder (nasm) as the area processor.
+if(MSGSWEEP_TESTS)
+  enable_testing()
+  find_program(MSDOS_NASM nasm REQUIRED)
+  set(dosrec ${CMAKE_CURRENT_BINARY_DIR}/DOSREC.COM)
+  add_custom_command(OUTPUT ${dosrec}
+    COMMAND ${MSDOS_NASM} -f bin -o ${dosrec} ${PROJECT_SOURCE_DIR}/examples/dosrec/dosrec.asm
+    DEPENDS ${PROJECT_SOURCE_DIR}/examples/dosrec/dosrec.asm VERBATIM)
+  set(closestd ${CMAKE_CURRENT_BINARY_DIR}/CLOSESTD.COM)
+  add_custom_command(OUTPUT ${closestd}
+    COMMAND ${MSDOS_NASM} -f bin -o ${closestd} ${PROJECT_SOURCE_DIR}/tests/msdos/closestd.asm
+    DEPENDS ${PROJECT_SOURCE_DIR}/tests/msdos/closestd.asm VERBATIM)
+  add_custom_target(dos_test_programs ALL DEPENDS ${dosrec} ${closestd})
+  file(GLOB DOSBOX_SCRIPTS ${PROJECT_SOURCE_DIR}/tests/msdos/test_*.sh)
+  foreach(script ${DOSBOX_SCRIPTS})
+    get_filename_component(name ${script} NAME_WE)
+    add_test(NAME msdos.${name} COMMAND bash ${script})
+    set_tests_properties(msdos.${name} PROPERTIES TIMEOUT 120 ENVIRONMENT
+      "MSGSWEEPCOM=${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM;DOSREC=${dosrec};CLOSESTD=${closestd};VERSION=${PROJECT_VERSION};BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR};SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  endforeach()
+endif()
+
+# The package: MSGSWEEP.COM at the top of a ZIP of its own, to copy to a DOS board, with
+# the licence under a name DOS can hold.
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.TXT)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME msgsweep)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME msgsweep-${PROJECT_VERSION}-dos)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+include(CPack)

@@ -1,0 +1,21 @@
+// Sizes that are facts of DOS, for the platform interface; platform.h includes this file of
+// the chosen backend as <oshost.h>.
+#pragma once
+
+#include <cstddef>
+
+namespace os {
+
+// Longest path, terminator included: a DOS full name has at most 79 characters.
+constexpr size_t path_size = 80;
+
+// Longest search list search_path hands over, terminator included. DOS sets PATH from a
+// command line of at most 127 characters; this leaves room for a PATH made otherwise.
+constexpr size_t path_list_size = 1024;
+
+// The environment block the sweep builds for the area processor stays below this. DOS
+// takes blocks up to 32 KB, but the sweep builds it in its one 64 KB segment, beside its
+// own code, data, stack and copy of its environment.
+constexpr size_t env_block_size = 8192;
+
+}  // namespace os

@@ -1,0 +1,99 @@
+; closestd.asm: CLOSESTD.COM, a DOS parent that runs a program with some of its standard
+; handles closed, as a careless parent might. Its command tail:
+;   CLOSESTD HANDLES PROGRAM [TAIL]     e.g. CLOSESTD 0 C:\MSGSWEEP.COM /N
+; HANDLES are digits, each a handle (0, 1 or 2) to close; PROGRAM is a full name; the rest
+; of the line, from the blank before it, is the program's command tail. The program's exit
+; code is this one's; 255 when it could not be run.
+        cpu 386
+        org 100h
+
+start:
+        cld
+        mov sp, stack_top
+        mov bx, stack_top + 15          ; keep only this program's paragraphs
+        shr bx, 4
+        mov ah, 4Ah
+        int 21h
+
+        mov si, 81h
+        call blanks
+.handle:
+        lodsb
+        cmp al, '0'
+        jb .name
+        cmp al, '9'
+        ja .name
+        sub al, '0'
+        xor ah, ah
+        mov bx, ax
+        mov ah, 3Eh
+        int 21h
+        jmp .handle
+.name:  dec si
+        call blanks
+        mov di, progname
+        mov cx, 79
+.copy:  lodsb
+        cmp al, ' '
+        je .named
+        cmp al, 13
+        je .named
+        stosb
+        loop .copy
+        jmp failed
+.named: dec si
+        mov byte [di], 0
+
+        ; The rest of the line, up to the carriage return, is the child's tail.
+        mov di, tail + 1
+        xor cx, cx
+.rest:  lodsb
+        cmp al, 13
+        je .ended
+        stosb
+        inc cx
+        jmp .rest
+.ended: mov byte [di], 13
+        mov [tail], cl
+
+        mov word [pblock], 0            ; the environment: a copy of this one's
+        mov word [pblock + 2], tail
+        mov [pblock + 4], cs
+        mov word [pblock + 6], 5Ch
+        mov [pblock + 8], cs
+        mov word [pblock + 10], 6Ch
+        mov [pblock + 12], cs
+        mov [cs:savesp], sp
+        push ds
+        pop es
+        mov dx, progname
+        mov bx, pblock
+        mov ax, 4B00h
+        int 21h
+        mov bx, cs
+        mov ss, bx
+        mov sp, [cs:savesp]
+        mov ds, bx
+        mov es, bx
+        jc failed
+        mov ah, 4Dh
+        int 21h
+        mov ah, 4Ch
+        int 21h
+failed: mov ax, 4CFFh
+        int 21h
+
+; blanks: si past the blanks it points at.
+blanks: cmp byte [si], ' '
+        jne .done
+        inc si
+        jmp blanks
+.done:  ret
+
+        section .bss
+savesp   resw 1
+pblock   resw 7
+progname resb 80
+tail     resb 128
+         resb 512
+stack_top:

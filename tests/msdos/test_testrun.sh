@@ -1,0 +1,170 @@
+# MSGSWEEP.COM's test runs in DOSBox: the example run byte for byte with DOS line ends,
+# the switch rows of the test-run line, keys from a redirected standard input, the DOS
+# text rules of the list file, list files that cannot be opened, and a closed standard
+# input. One DOSBox start.
+. "$(dirname "$0")/dosbox.sh"
+
+put BOARD/DUZOVE.BBS '10 C:\\MAIL\\GENERAL General discussion\r\n20 C:\\MAIL\\SALES Sales and wanted\r\n'
+put KEYN.TXT 'n'
+put KEYXNY.TXT 'xny'
+put NOKEYS.TXT ''
+RUN=(faketime '1990-10-14 09:05:00')
+
+dos 'SET VORIZA=C:\BOARD'
+sweep EXAMPLE /D100 /E30 /X /N '<C:\KEYN.TXT'
+
+# The switch rows: each gives one test-run line for the first area.
+SWITCHES=(
+    '/R10|RARUDU /R C:\MAIL\GENERAL\ 10  (would have been called)'
+    '/B5 /X|RARUDU /B C:\MAIL\GENERAL\ 5 /RX (would have been called)'
+    '/E30|RARUDU  C:\MAIL\GENERAL\ 0 /D30 (would have been called)'
+    '/R5 /D3|RARUDU /D C:\MAIL\GENERAL\ 3  (would have been called)'
+    '/D 100|RARUDU /D C:\MAIL\GENERAL\ 0  (would have been called)'
+    '"/D 100"|RARUDU /D C:\MAIL\GENERAL\ 100  (would have been called)'
+    '-d70000 -e-5 -x|RARUDU /D C:\MAIL\GENERAL\ 4464 /D-5 /RX (would have been called)'
+    '/Delete /E|RARUDU /D C:\MAIL\GENERAL\ 0 /D0 (would have been called)'
+)
+i=0
+for row in "${SWITCHES[@]}"; do
+    sweep "SW$i" "${row%%|*}" /N '<C:\NOKEYS.TXT'
+    i=$((i + 1))
+done
+
+# Typed-ahead keys: x only brings the prompt up, n answers it, y ends the sweep at the
+# next prompt.
+put BOARD/THREE.BBS '1 A\\ One\r\n2 B\\ Two\r\n3 C\\ Three\r\n'
+sweep KEYS /N /ATHREE.BBS '<C:\KEYXNY.TXT'
+# The NUL device on standard input, as a batch file run at night would give it: no key.
+sweep NULKEYS /N /ATHREE.BBS '<NUL'
+# Started by a parent that closed standard input: the list file must not take its handle
+# and be read as keys.
+PARENT='C:\CLOSESTD.COM 0 ' sweep NOSTDIN /N /ATHREE.BBS
+
+# DOS text: CR LF and LF alone, a carriage return inside a line, a line of exactly 79
+# characters (no newline of its own: its description runs to the 79th character), and
+# a Ctrl-Z that ends the file in the middle of a line.
+LONG='79 C:\MAIL\EXACT The description of this line runs to the 79th character xxxxxx'
+put BOARD/TEXT.BBS "10 C:\\\\MAIL\\\\ONE One\r\n20 C:\\\\MAIL\\\\TWO Two\n30 C:\\\\MAIL\\\\THR Th\rree\r\n%s\r\n40 C:\\\\MAIL\\\\END Before\032 after\r\n50 C:\\\\MAIL\\\\GONE Gone\r\n" "$LONG"
+sweep TEXT /N /ATEXT.BBS '<C:\NOKEYS.TXT'
+
+# Not opened: no such file, a directory, a device (which would wait for input for ever).
+mkdir -p "$C/BOARD/ADIR.BBS"
+sweep MISSING /N /AMISSING.BBS '<C:\NOKEYS.TXT'
+sweep ADIR /N /AADIR.BBS '<C:\NOKEYS.TXT'
+dos 'SET VORIZA=C:'
+sweep DEVICE /N /ANUL '<C:\NOKEYS.TXT'
+
+# Without VORIZA the list file is in the root of the current drive.
+dos 'SET VORIZA=' 'CD \BOARD'
+sweep NOBASE /N '<C:\NOKEYS.TXT'
+start
+
+# top LIST: the lines a test run at the fixed clock prints before its listing.
+top() {
+    banner
+    printf 'Date/Time of this run           10-14-1990  09:05\n'
+    printf 'TEST ONLY: **NO** MESSAGES WILL BE DELETED\nUsing: C:\\BOARD\\%s\n\n' "$1"
+}
+
+{
+    top DUZOVE.BBS
+    cat <<'OUT'
+    1:  General discussion
+RARUDU /D C:\MAIL\GENERAL\ 100 /D30 /RX (would have been called)
+
+
+Do you wish to QUIT now [y/n]? N
+
+    2:  Sales and wanted
+RARUDU /D C:\MAIL\SALES\ 100 /D30 /RX (would have been called)
+
+THIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED
+OUT
+} | crlf | expect_file example EXAMPLE.OUT
+expect_status EXAMPLE 0
+
+i=0
+for row in "${SWITCHES[@]}"; do
+    expect_line "switches ${row%%|*}" "SW$i.OUT" "${row#*|}"
+    expect_status "SW$i" 0
+    i=$((i + 1))
+done
+
+{
+    top THREE.BBS
+    cat <<'OUT'
+    1:  One
+RARUDU  A\ 0  (would have been called)
+
+
+Do you wish to QUIT now [y/n]? N
+
+    2:  Two
+RARUDU  B\ 0  (would have been called)
+
+
+Do you wish to QUIT now [y/n]? Y
+
+
+THIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED
+OUT
+} | crlf | expect_file keys KEYS.OUT
+expect_status KEYS 0
+
+{
+    top THREE.BBS
+    cat <<'OUT'
+    1:  One
+RARUDU  A\ 0  (would have been called)
+    2:  Two
+RARUDU  B\ 0  (would have been called)
+    3:  Three
+RARUDU  C\ 0  (would have been called)
+
+THIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED
+OUT
+} | crlf | expect_file "keys from NUL" NULKEYS.OUT
+expect_status NULKEYS 0
+expect_file "standard input closed" NOSTDIN.OUT <"$C/NULKEYS.OUT"
+expect_status NOSTDIN 0
+
+{
+    top TEXT.BBS
+    cat <<OUT
+    1:  One
+RARUDU  C:\\MAIL\\ONE\\ 0  (would have been called)
+    2:  Two
+RARUDU  C:\\MAIL\\TWO\\ 0  (would have been called)
+    3:  Three
+RARUDU  C:\\MAIL\\THR\\ 0  (would have been called)
+    4:  ${LONG#*EXACT }
+RARUDU  C:\\MAIL\\EXACT\\ 0  (would have been called)
+    5:  Before
+RARUDU  C:\\MAIL\\END\\ 0  (would have been called)
+
+THIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED
+OUT
+} | crlf | expect_file "DOS text" TEXT.OUT
+expect_status TEXT 0
+
+expect_line missing MISSING.OUT 'Directory List File: [C:\BOARD\MISSING.BBS] does not exist'
+expect_status MISSING 1
+expect_line directory ADIR.OUT 'Directory List File: [C:\BOARD\ADIR.BBS] does not exist'
+expect_status ADIR 1
+expect_line device DEVICE.OUT 'Directory List File: [C:\NUL] does not exist'
+expect_status DEVICE 1
+
+expect_line "no VORIZA" NOBASE.OUT 'Using: \DUZOVE.BBS'
+expect_status NOBASE 1
+
+# The date line at other moments of the DOS clock: a leap day, a century that is no leap
+# year, the last minute of a day, and the last year DOS dates reach.
+for c in '2000-02-29 23:59:30|02-29-2000  23:59' '2100-03-01 00:00:00|03-01-2100  00:00' \
+    '2107-12-31 12:34:00|12-31-2107  12:34'; do
+    RUN=(faketime "${c%%|*}")
+    dos 'SET VORIZA=C:\BOARD'
+    sweep CLOCK /N '<C:\NOKEYS.TXT'
+    start
+    expect_line "clock ${c%%|*}" CLOCK.OUT "Date/Time of this run           ${c#*|}"
+done
+finish
