@@ -237,7 +237,8 @@ CHECKS=$((CHECKS + 1))
 
 RC=$(cat "$DD/rc")
 expect_rc "one drive map" 0
-record ' /D AREA\ 1' 'D:\WORK' 0 | cmp - "$DD/BIN/DOSREC.LOG" || fail "one drive map: record"
+RECNAME='D:\BIN\DOSREC.COM' record ' /D AREA\ 1' 'D:\WORK' 0 | cmp - "$DD/BIN/DOSREC.LOG" ||
+    fail "one drive map: record"
 CHECKS=$((CHECKS + 1))
 [ -s "$DD/err" ] && { fail "one drive map: standard error"; cat "$DD/err"; }
 
