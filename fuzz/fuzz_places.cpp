@@ -12,7 +12,7 @@ static std::string cwd;
 
 static bool CurDir(int drive, char *buf, size_t size)
 {
-    if (drive < 0 || drive > 25 || cwd.size() >= size) return false;
+    if (drive < os::no_drive || drive > 25 || cwd.size() >= size) return false;
     memcpy(buf, cwd.c_str(), cwd.size() + 1);
     return true;
 }
@@ -40,7 +40,7 @@ static size_t host_size;
 static bool Try(const char *full, size_t hostlen, void *)
 {
     size_t len = strnlen(full, os::path_size);
-    CHECK(len < os::path_size && len >= 3 && full[1] == ':' && hostlen <= len);
+    CHECK(len < os::path_size && len > 0 && hostlen <= len);
     for (size_t i = hostlen; i < len; i++) CHECK(!(full[i] >= 'a' && full[i] <= 'z'));
     dos::host_dir dir = {Exists, List, nullptr};
     std::vector<char> host(host_size);
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *d, size_t n)
 {
     if (n < 2) return 0;
     host_size = 2 + d[0] % 40;
-    int drive = d[1] % 26;
+    int drive = d[1] % 27 - 1;  // os::no_drive too
     std::vector<std::string> parts = Split(d + 2, n - 2, 2);
     cwd = parts[0];
     const char *path = parts.size() > 1 ? parts[1].c_str() : nullptr;

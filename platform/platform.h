@@ -11,6 +11,14 @@
 
 namespace os {
 
+// ---- Host settings -----------------------------------------------------------------------
+
+// Reads the settings of the host's own (POSIX: the drive map MSGSWEEP_DRIVES), once, before
+// any name is looked up. False when one is bad, with the reason in err: the run ends then,
+// before the area list file is opened. A host without such settings (DOS, Windows) answers
+// true.
+bool read_settings(char *err, size_t errsize);
+
 // ---- Environment -------------------------------------------------------------------------
 
 // The value of the variable with exactly this name, or nullptr when it is not set.
@@ -124,11 +132,14 @@ bool hung_up();
 
 // ---- Program execution -------------------------------------------------------------------
 
-// The current drive, 0 for A:, 2 for C:.
+// The current drive, 0 for A:, 2 for C:; no_drive on a host whose working directory lies
+// on none of its drives (POSIX with a drive map that does not hold it).
+constexpr int no_drive = -1;
 int current_drive();
 
 // The current directory of a drive (0 = A:) without drive and leading backslash, empty for
-// the root, into buf[size]. False when the drive has none or it does not fit.
+// the root, into buf[size]; for no_drive, the working directory as the host names it (a
+// name in host form). False when the drive has none or it does not fit.
 bool current_dir(int drive, char *buf, size_t size);
 
 // The DOS command tail: a length byte, up to 126 characters of text, a carriage return.

@@ -74,36 +74,50 @@ static bool add(char *full, size_t size, size_t *k, const char *s, size_t n, boo
 
 // One place: entry (len bytes of PATH) or, for entry nullptr, the current directory. The
 // current directory and an entry in host form keep their spelling, and *hostlen tells how
-// far that goes. With C: current and BBS its current directory, for rarudu.exe:
+// far that goes. An entry in host form from the root is a host path and gets no drive.
+// With C: current and BBS its current directory, for rarudu.exe:
 //   (current directory) -> C:\BBS\RARUDU.EXE     \util      -> C:\UTIL\RARUDU.EXE
 //   D:                  -> D:\RARUDU.EXE         bin        -> C:\BBS\bin\RARUDU.EXE
 //   D:\TOOLS/           -> D:\TOOLS/RARUDU.EXE   (empty)    -> C:\RARUDU.EXE
-//   /opt/tools          -> C:/opt/tools\RARUDU.EXE          (host spelling: C:/opt/tools)
+//   /opt/tools          -> /opt/tools\RARUDU.EXE            (host spelling: /opt/tools)
+// With no current drive (the working directory /w lies on no drive of the host), names on
+// the current drive get no drive letter, and the working directory is the current one:
+//   (current directory) -> /w\RARUDU.EXE         bin        -> /w\bin\RARUDU.EXE
+//   \util               -> \UTIL\RARUDU.EXE      ..\net     -> /w\..\NET\RARUDU.EXE
+//   D:                  -> D:\RARUDU.EXE         (empty)    -> \RARUDU.EXE
 static bool place(const char *entry, size_t len, const char *name, int drive, curdir_fn curdir,
                   char *full, size_t size, size_t *hostlen)
 {
     static char cwd[os::path_size];
-    char letter = (char)('A' + drive);
     bool host = entry && host_form(entry, len);
-    if (entry && len >= 2 && entry[1] == ':') {
-        letter = (char)to_upper((unsigned char)entry[0]);
+    bool lettered = entry && len >= 2 && entry[1] == ':';
+    char letter = lettered ? (char)to_upper((unsigned char)entry[0]) : (char)('A' + drive);
+    if (lettered) {
         entry += 2;
         len -= 2;
     }
+    bool fromroot = entry && (len == 0 || entry[0] == '\\' || entry[0] == '/');
+    bool hostpath = host && fromroot && len > 0;
     size_t k = 0;
     *hostlen = 0;
-    if (!add(full, size, &k, &letter, 1) || !add(full, size, &k, ":", 1)) return false;
-    bool fromroot = entry && (len == 0 || entry[0] == '\\' || entry[0] == '/');
+    if (!hostpath && (lettered || drive != os::no_drive) &&
+        (!add(full, size, &k, &letter, 1) || !add(full, size, &k, ":", 1)))
+        return false;
     if (!fromroot) {
-        if (!curdir(letter - 'A', cwd, sizeof cwd)) return false;
-        if (!add(full, size, &k, "\\", 1) || !add(full, size, &k, cwd, strlen(cwd), true))
-            return false;
+        // A character before the colon that is no letter names no drive, and no current
+        // directory either (nor the host's working directory, os::no_drive).
+        bool named = letter >= 'A' && letter <= 'Z';
+        int d = !lettered ? drive : letter - 'A';
+        if ((lettered && !named) || !curdir(d, cwd, sizeof cwd)) return false;
+        if (d != os::no_drive && !add(full, size, &k, "\\", 1)) return false;
+        if (!add(full, size, &k, cwd, strlen(cwd), true)) return false;
         *hostlen = k;
         if (cwd[0] && !add(full, size, &k, "\\", 1)) return false;
     }
     if (entry && !add(full, size, &k, entry, len, host)) return false;
     if (host && len) *hostlen = k;
-    if (full[k - 1] != '\\' && full[k - 1] != '/' && !add(full, size, &k, "\\", 1)) return false;
+    if ((k == 0 || (full[k - 1] != '\\' && full[k - 1] != '/')) && !add(full, size, &k, "\\", 1))
+        return false;
     return add(full, size, &k, name, strlen(name));
 }
 

@@ -169,7 +169,8 @@ static const char usage_text[] =
     "Switches may begin with - too; the value follows the letter directly.\n"
     "VORIZA names the board's base directory. rarudu.exe is looked for in the\n"
     "working directory, then along PATH. A key pressed during the sweep asks\n"
-    "whether to quit.\n"
+    "whether to quit. On POSIX hosts MSGSWEEP_DRIVES maps DOS drives onto host\n"
+    "directories (C=/srv/dos;D=/srv/cd; unset, C: is /).\n"
     "\n"
     "Exit status: 0 done or quit; 1 list file not opened; 2 an area not\n"
     "processed (call failed, processor ended by a signal, no or cut directory);\n"
@@ -272,6 +273,13 @@ int MAIN(int argc, char **argv)
     if (outclosed) out_lost(EBADF);
     int status = 0;
     if (asked(argc, argv, &status)) return status;
+    // The host's own settings (a drive map) decide where every name leads: a bad one ends
+    // the run before anything of it is shown.
+    static char why[os::path_size + 128];
+    if (!os::read_settings(why, sizeof why)) {
+        warn("%s", why);
+        return 1;
+    }
     os::console_init();
     msgsweep::set_args(argc, argv);
 

@@ -162,10 +162,11 @@ bool host_form(const char *s, size_t n);
 typedef bool (*curdir_fn)(int drive, char *buf, size_t size);
 
 // Builds, in order, the full name of name in every place of the search: the current
-// directory of drive, then each entry of path (semicolons separate). Calls tryit for each
-// until it answers true; then returns true. False when no place matched. Each full name is
-// upper case except its first hostlen bytes, which keep the host's spelling: the current
-// directory, and a whole entry in host form (see host_form).
+// directory of drive (os::no_drive: the host's working directory, in host form), then each
+// entry of path (semicolons separate). Calls tryit for each until it answers true; then
+// returns true. False when no place matched. Each full name is upper case except its first
+// hostlen bytes, which keep the host's spelling: the current directory, and a whole entry
+// in host form (see host_form).
 bool search_places(const char *path, const char *name, int drive, curdir_fn curdir,
                    bool (*tryit)(const char *full, size_t hostlen, void *arg), void *arg);
 

@@ -71,6 +71,32 @@ map_result result_of(answer a)
                             : map_result::unanswered;
 }
 
+// Where a name's components start: the host path a DOS name's drive and first separator
+// stand for, or nothing for the working directory (empty). False when the name is on a
+// drive the map does not have.
+bool start_of(const char *dosname, size_t hostlen, const drive_map &drives, const char **rest,
+              const char **base)
+{
+    const char *s = dosname;
+    bool lettered = s[0] != 0 && s[1] == ':';
+    int drive = drives.current;
+    if (lettered) {
+        drive = to_lower((unsigned char)s[0]) - 'a';
+        s += 2;
+    }
+    bool rooted = *s == '\\' || *s == '/';
+    *rest = s;
+    *base = "";
+    if (!lettered && hostlen > 0) {
+        if (rooted) *base = "/";
+        return true;
+    }
+    if (drive < 0 || drive >= drive_count || !drives.root[drive]) return false;
+    if (rooted || (lettered && (drive != drives.current || !drives.working)))
+        *base = drives.root[drive];
+    return true;
+}
+
 }  // namespace
 
 drive_map whole_tree_as_c()
@@ -96,28 +122,25 @@ drive_map whole_tree_as_c()
 // With the first 4 bytes from the host:
 //   /x/w\DUZOVE.BBS        -> /x/w/DUZOVE.BBS       (even where /x/W exists)
 //   /x/W\DUZOVE.BBS        -> /x/w/DUZOVE.BBS       (when only /x/w exists)
-// With the drive map C=/srv/dos, D=/srv/cd:
+// With the drive map C=/srv/dos, D=/srv/cd, D: current and the working directory on it:
 //   C:\BBS\DUZOVE.BBS      -> /srv/dos/bbs/duzove.bbs
-//   D:\                    -> /srv/cd
-//   BIN\RARUDU.EXE         -> bin/rarudu.exe        (relative: the working directory)
+//   \TOOLS  or  D:\TOOLS   -> /srv/cd/tools
+//   C:BIN                  -> /srv/dos/bin          (C:'s current directory is its root)
+//   BIN\RARUDU.EXE  or D:BIN\RARUDU.EXE -> bin/rarudu.exe  (the working directory)
+//   /usr/bin\RARUDU.EXE, first 8 bytes from the host -> /usr/bin/rarudu.exe  (no drive)
+// With the same map, C: current and the working directory on no drive:
+//   BIN  -> bin (the working directory)     C:BIN  -> /srv/dos/bin     \BBS -> /srv/dos/bbs
 map_result map_name(const char *dosname, size_t hostlen, const drive_map &drives, char *host,
                     size_t size, const host_dir &dir)
 {
-    const char *s = dosname;
+    const char *s;
+    const char *start;
     size_t used = 0;
     bool dot = false;
     if (size < 2) return map_result::absent;
     host[0] = 0;
-    int drive = 2;
-    if (s[0] != 0 && s[1] == ':') {
-        drive = to_lower((unsigned char)s[0]) - 'a';
-        s += 2;
-    }
-    if (drive < 0 || drive >= drive_count || !drives.root[drive]) return map_result::absent;
-    if (*s == '\\' || *s == '/') {
-        const char *root = drives.root[drive];
-        if (!append(host, size, &used, root, strlen(root), false)) return map_result::absent;
-    }
+    if (!start_of(dosname, hostlen, drives, &s, &start)) return map_result::absent;
+    if (!append(host, size, &used, start, strlen(start), false)) return map_result::absent;
     while (*s) {
         while (*s == '\\' || *s == '/') s++;
         if (!*s) break;

@@ -26,10 +26,16 @@ struct host_dir {
 
 // Which host directory each DOS drive stands for: root[0] for A: to root[25] for Z:,
 // nullptr for a drive the host does not have. The roots are host paths in the host's own
-// spelling; a root of "/" makes the drive the whole host tree.
+// spelling; a root of "/" makes the drive the whole host tree. Names without a drive letter
+// are on the current drive, and relative ones below the process's working directory. The
+// current drive's current directory is that working directory when `working` is set, its
+// root when it is not (the working directory lies on no drive); every other drive's current
+// directory is its root.
 constexpr int drive_count = 26;
 struct drive_map {
     const char *root[drive_count];
+    int current = 2;
+    bool working = true;
 };
 
 // The drive map of a host that only has C:, standing for its whole file tree.
@@ -44,8 +50,11 @@ enum class map_result {
 
 // Maps a DOS name to a host path in host[size]. The first hostlen bytes of the name came
 // from the host in its own spelling (a working directory, a host PATH entry, a base
-// directory in host form); the rest is DOS text. A name without a drive letter is on the
-// current drive, C:.
+// directory in host form); the rest is DOS text. A name with a drive letter, or without
+// one and without host-spelled bytes, goes through the drive map (no letter: the current
+// drive). A name without a drive letter that begins with host-spelled bytes is a host
+// path: from the host's root when it begins with a slash, else from the working directory,
+// and never through the map.
 map_result map_name(const char *dosname, size_t hostlen, const drive_map &drives, char *host,
                     size_t size, const host_dir &dir);
 

@@ -243,6 +243,15 @@ void local_time(int64_t t, date *d, time_of_day *tod)
     tod->hundredths = 0;
 }
 
+// ---- Host settings -----------------------------------------------------------------------
+
+// DOS has its own drives: there is nothing of the host's own to read.
+bool read_settings(char *err, size_t errsize)
+{
+    if (errsize) err[0] = 0;
+    return true;
+}
+
 // ---- Standard files ----------------------------------------------------------------------
 
 constexpr int open_read_write = 2;  // inherited: the area processor gets it as well

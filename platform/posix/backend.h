@@ -10,11 +10,19 @@
 
 namespace posix {
 
-// The drive map of this host: today only C:, the whole file tree.
+// The drive map of this host: C: the whole file tree, unless MSGSWEEP_DRIVES gives another.
 const dos::drive_map &drives();
+
+// Reads the drive map from a value of MSGSWEEP_DRIVES (nullptr: unset) and finds the
+// drive that holds the working directory. False with the reason in err when the value is
+// bad: the map is then C: as the whole tree.
+bool read_drives(const char *value, char *err, size_t errsize);
 
 // Maps a DOS name to a host path through the find-first answer cache.
 dos::map_result look_up(const char *dosname, size_t hostlen, char *host, size_t size);
+
+// Forgets the cached answers (the drive map changed).
+void forget_lookups();
 
 // Why the last directory question went unanswered, for the search's failure line.
 const char *lookup_failure();

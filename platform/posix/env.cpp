@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "ascii.h"
 #include "caltime.h"
 #include "platform.h"
 
@@ -25,10 +26,14 @@ const char *env_next(size_t *pos)
 }
 
 // Each entry of the colon-separated PATH becomes one DOS entry, in the same order; an
-// empty entry (the working directory) becomes ".". An entry holding a semicolon cannot be
-// written in DOS form and is left out rather than split in two.
+// empty entry (the working directory) becomes ".". A DOS-form entry with a drive letter
+// (D:\BIN) holds the colon itself: a one-letter entry followed by one that begins with a
+// backslash is taken back together. An entry holding a semicolon cannot be written in DOS
+// form and is left out rather than split in two.
 //   /usr/local/bin:/usr/bin  -> /usr/local/bin;/usr/bin
 //   bin::/opt/x              -> bin;.;/opt/x
+//   C:\TOOLS:d:\BIN:/usr/bin -> C:\TOOLS;d:\BIN;/usr/bin
+//   C:/usr/bin               -> C;/usr/bin           (a directory C, then /usr/bin)
 //   a;b                      -> none (no entry left)
 path_list search_path(char *buf, size_t size)
 {
@@ -38,6 +43,9 @@ path_list search_path(char *buf, size_t size)
     if (!p || !*p) return path_list::none;
     for (;;) {
         size_t n = strcspn(p, ":");
+        int letter = ascii::to_upper((unsigned char)p[0]);
+        if (n == 1 && letter >= 'A' && letter <= 'Z' && p[1] == ':' && p[2] == '\\')
+            n += 1 + strcspn(p + 2, ":");
         const char *e = n ? p : ".";
         size_t en = n ? n : 1;
         if (!memchr(e, ';', en)) {

@@ -1,4 +1,4 @@
-// The POSIX backend's files: DOS names mapped onto the host tree, the area list file read
+// The POSIX backend's files: DOS names mapped onto host files, the area list file read
 // with a check that it has not changed under the reader, the board lock and find-first.
 #include <dirent.h>
 #include <fcntl.h>
@@ -56,17 +56,14 @@ static dos::answer host_list(const char *host, void (*fn)(const char *, void *),
 static const dos::host_dir host_tree = {host_exists, host_list, nullptr};
 static const dos::change_watch host_watch = {watch_dir, watch_changed, watch_reset};
 
-// The host's drives: C: is the whole file tree.
-static const dos::drive_map drive_table = dos::whole_tree_as_c();
-
-const dos::drive_map &drives() { return drive_table; }
-
 const char *lookup_failure() { return find_why; }
 
 dos::map_result look_up(const char *dosname, size_t hostlen, char *host, size_t size)
 {
-    return dos::look_up(dosname, hostlen, drive_table, host, size, host_tree, host_watch);
+    return dos::look_up(dosname, hostlen, drives(), host, size, host_tree, host_watch);
 }
+
+void forget_lookups() { dos::forget_answers(host_watch); }
 
 }  // namespace posix
 
@@ -139,7 +136,7 @@ static void take_stamp(read_log *r, const struct stat *st, const struct timespec
 bool open_file(const char *dosname, size_t hostlen, int *handle)
 {
     static char host[path_size];
-    if (dos::map_name(dosname, hostlen, drive_table, host, sizeof host, host_tree) !=
+    if (dos::map_name(dosname, hostlen, drives(), host, sizeof host, host_tree) !=
         dos::map_result::found)
         return false;
     read_log *r = nullptr;
@@ -231,7 +228,7 @@ lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t er
 {
     static char host[path_size];
     err[0] = 0;
-    dos::map_result m = dos::map_name(dosname, hostlen, drive_table, host, sizeof host, host_tree);
+    dos::map_result m = dos::map_name(dosname, hostlen, drives(), host, sizeof host, host_tree);
     if (m != dos::map_result::found) {
         snprintf(err, errsize, "%s",
                  m == dos::map_result::unanswered ? find_why : "no such directory");

@@ -19,6 +19,7 @@ else()
 endif()
 set(MSGSWEEP_OS_SOURCES
   platform/posix/console.cpp
+  platform/posix/drives.cpp
   platform/posix/env.cpp
   platform/posix/files.cpp
   platform/posix/run.cpp

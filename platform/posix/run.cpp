@@ -1,5 +1,5 @@
-// The POSIX backend's program runs: the current drive and directory as DOS sees them, and
-// an area processor started from its DOS command tail and environment block and waited for.
+// The POSIX backend's program runs: an area processor started from its DOS command tail
+// and environment block and waited for.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -78,18 +78,6 @@ void ended(int status, os::ending *end)
 namespace os {
 
 using namespace posix;
-
-int current_drive() { return 2; }
-
-bool current_dir(int drive, char *buf, size_t size)
-{
-    static char cwd[path_size];
-    if (drive != 2 || !getcwd(cwd, sizeof cwd) || cwd[0] != '/') return false;
-    size_t n = strlen(cwd + 1);
-    if (n >= size) return false;
-    for (size_t i = 0; i <= n; i++) buf[i] = cwd[1 + i] == '/' ? '\\' : cwd[1 + i];
-    return true;
-}
 
 bool run_program(const program &p, ending *end, char *err, size_t errsize)
 {

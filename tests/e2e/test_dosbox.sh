@@ -143,6 +143,19 @@ cp "$T/swto/LIST.BBS" "$T/swmiss/"
     >"$T/swmiss.out" 2>"$T/swmiss.err")
  echo $? >"$T/swmiss.rc")
 
+# The sweep and the runner read one drive map alike: with the working directory on drive
+# D:, "\" in VORIZA and in a PATH entry is D:'s root for the sweep, and the DOS program runs
+# in D:\WORK, the same current directory.
+DD=$T/dd
+mkdir -p "$DD/WORK" "$DD/BBS" "$DD/HOST" "$DD/BIN"
+cp "$DOSREC" "$DD/BIN/DOSREC.COM"
+ln -s "$RUNNER" "$DD/HOST/rarudu.exe"
+printf '1 AREA Relative to the working directory\n' >"$DD/BBS/DUZOVE.BBS"
+( (cd "$DD/WORK" && clean_exec VORIZA='\BBS' PATH='\HOST:/usr/bin:/bin' \
+    MSGSWEEP_DRIVES="C=$C;D=$DD" MSGSWEEP_DOS_PROGRAM="$DD/BIN/DOSREC.COM" \
+    "$MSGSWEEP" /D1 </dev/null >"$DD/out" 2>"$DD/err")
+ echo $? >"$DD/rc") &
+
 # Runs that do not happen: no emulator start, an end by SIGTERM and a message.
 runner t127 -- "${T126# }"x
 runner missing MSGSWEEP_DOS_PROGRAM=/nonexistent/RARUDU.EXE -- /D 'C:\X\'
@@ -223,6 +236,13 @@ sed -i '/^Date\/Time of this run /d' "$T/sweep.out"
 diff -u "$T/want" "$T/sweep.out" || fail "live sweep: output"
 CHECKS=$((CHECKS + 1))
 [ -s "$T/sweep.err" ] && { fail "live sweep: standard error"; cat "$T/sweep.err"; }
+
+RC=$(cat "$DD/rc")
+expect_rc "one drive map" 0
+RECNAME='D:\BIN\DOSREC.COM' record ' /D AREA\ 1' 'D:\WORK' 0 | cmp - "$DD/BIN/DOSREC.LOG" ||
+    fail "one drive map: record"
+CHECKS=$((CHECKS + 1))
+[ -s "$DD/err" ] && { fail "one drive map: standard error"; cat "$DD/err"; }
 
 rc_of t126 7
 # Its file control blocks as DOS parses the tail: eight letters of the word each.

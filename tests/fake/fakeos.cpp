@@ -11,6 +11,7 @@
 
 namespace fake {
 
+std::string settings_error;
 std::map<std::string, std::string> env;
 std::vector<std::string> environ_strings;
 std::string pathlist;
@@ -20,6 +21,7 @@ size_t read_chunk = 4096;
 long fail_read_after = -1;
 std::deque<int> keys;
 bool hungup;
+int drive = 2;
 std::string curdir;
 std::set<std::string> existing;
 std::map<std::string, std::string> unsearchable;
@@ -36,6 +38,7 @@ static std::vector<std::pair<std::string, size_t>> open_files;
 
 void reset()
 {
+    settings_error.clear();
     env.clear();
     environ_strings.clear();
     pathlist.clear();
@@ -45,6 +48,7 @@ void reset()
     fail_read_after = -1;
     keys.clear();
     hungup = false;
+    drive = 2;
     curdir.clear();
     existing.clear();
     unsearchable.clear();
@@ -167,13 +171,19 @@ void exit(int status)
     std::_Exit(status);
 }
 
-int current_drive() { return 2; }
+int current_drive() { return fake::drive; }
 
 bool current_dir(int drive, char *buf, size_t size)
 {
-    if (drive != 2 || curdir.size() >= size) return false;
+    if (drive != fake::drive || curdir.size() >= size) return false;
     memcpy(buf, curdir.c_str(), curdir.size() + 1);
     return true;
+}
+
+bool read_settings(char *err, size_t errsize)
+{
+    snprintf(err, errsize, "%s", settings_error.c_str());
+    return settings_error.empty();
 }
 
 bool std_open(bool *out_closed)

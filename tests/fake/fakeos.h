@@ -20,6 +20,7 @@ struct Exec {
     std::string block;               // the whole block
 };
 
+extern std::string settings_error;                  // read_settings fails with it, unless empty
 extern std::map<std::string, std::string> env;      // get_env
 extern std::vector<std::string> environ_strings;    // env_next
 extern std::string pathlist;                        // search_path, DOS form
@@ -30,7 +31,8 @@ extern long fail_read_after;                        // read_file fails past this
 extern std::deque<int> keys;                        // key_waiting / read_key; -1 marks the end
 constexpr int HANGUP = -2;                          // in keys: the terminal hangs up there
 extern bool hungup;                                 // hung_up
-extern std::string curdir;                          // current_dir of drive C:
+extern int drive;                                   // current_drive (2: C:)
+extern std::string curdir;                          // current_dir of that drive
 extern std::set<std::string> existing;              // find_first
 extern std::map<std::string, std::string> unsearchable;  // find_first: name -> reason
 extern long changed_after;                          // file_changed once this many bytes are read; -1 never

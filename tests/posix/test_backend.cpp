@@ -1,6 +1,7 @@
 // The real POSIX backend with its system calls replaced where a fault must be made: read
 // errors and interrupted reads of the list file, a start that fails, the child's argument
-// and environment made from the DOS tail and block, and a terminal that refuses its modes.
+// and environment made from the DOS tail and block, and a terminal that refuses its modes;
+// and the drive map, with the current drive and directory it makes of the working directory.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "platform.h"
 #include "syscalls.h"
 
@@ -253,6 +255,157 @@ TEST(Console, RefusedModesInterruptedReadsAndHangup)
     close(saved);
     close(slave);
     close(master);
+}
+
+// A tree of drives under a temporary directory (its physical path), the working directory
+// somewhere in it for one test, and the default map and working directory back after it.
+struct Drives : testing::Test {
+    TempDir d;
+    std::string r;
+    char saved[4096];
+    char err[512] = "";
+    void SetUp() override
+    {
+        char buf[4096];
+        ASSERT_TRUE(realpath(d.path.c_str(), buf));
+        r = buf;
+        ASSERT_TRUE(getcwd(saved, sizeof saved));
+        for (const char *dir : {"/c", "/c/BBS", "/c/BBS/Mail", "/c/cd", "/c/cd/x", "/d",
+                                "/d/Bin", "/out", "/host"})
+            ASSERT_EQ(mkdir((r + dir).c_str(), 0755), 0) << dir;
+        d.put("c/BBS/duzove.bbs", "1 C:\\A a\n");
+        d.put("host/List", "2 C:\\B b\n");
+        d.put("plain", "");
+        ASSERT_EQ(symlink((r + "/c").c_str(), (r + "/link").c_str()), 0);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(chdir(saved), 0);
+        EXPECT_TRUE(posix::read_drives(nullptr, err, sizeof err));
+    }
+    void In(const std::string &dir) { ASSERT_EQ(chdir((r + dir).c_str()), 0) << dir; }
+    std::string Root(int drive)
+    {
+        const char *p = posix::drives().root[drive];
+        return p ? p : "(none)";
+    }
+};
+
+TEST_F(Drives, GoodAndBadValues)
+{
+    struct Case {
+        std::string value;
+        std::string error;  // empty: taken, with C: as root_c
+        std::string root_c;
+    };
+    const Case cases[] = {
+        {"", "", "/"},
+        {"C=" + r + "/c", "", r + "/c"},
+        {";c=" + r + "/c;;D=" + r + "/d;", "", r + "/c"},
+        {"C=" + r + "/link/", "", r + "/c"},  // the physical path
+        {"Y=" + r + "/d", "", "(none)"},
+        {"C" + r, "MSGSWEEP_DRIVES: 'C" + r + "' is not LETTER=hostdir", ""},
+        {"Z=/tmp", "MSGSWEEP_DRIVES: 'Z=/tmp': the drive is a letter from A to Y", ""},
+        {"CD=/tmp", "MSGSWEEP_DRIVES: 'CD=/tmp': the drive is a letter from A to Y", ""},
+        {"=/tmp", "MSGSWEEP_DRIVES: '=/tmp': the drive is a letter from A to Y", ""},
+        {"C=tmp", "MSGSWEEP_DRIVES: 'C=tmp': the host directory must be absolute", ""},
+        {"C=", "MSGSWEEP_DRIVES: 'C=': the host directory must be absolute", ""},
+        {"C=/tmp;c=/", "MSGSWEEP_DRIVES: drive C: given twice", ""},
+        {"C=" + r + "/none",
+         "MSGSWEEP_DRIVES: drive C: " + r + "/none is no directory (No such file or directory)",
+         ""},
+        {"C=" + r + "/plain",
+         "MSGSWEEP_DRIVES: drive C: " + r + "/plain is no directory (Not a directory)", ""},
+        {"C=/" + std::string(os::path_size, 'x'),
+         "MSGSWEEP_DRIVES: drive C: the host directory is too long", ""},
+        {";;", "MSGSWEEP_DRIVES: no drive is given", ""},
+    };
+    for (const auto &c : cases) {
+        err[0] = 0;
+        bool ok = posix::read_drives(c.value.c_str(), err, sizeof err);
+        EXPECT_EQ(ok, c.error.empty()) << c.value;
+        EXPECT_EQ(err, c.error) << c.value;
+        if (ok) {
+            EXPECT_EQ(Root(2), c.root_c) << c.value;
+        }
+    }
+}
+
+// The current drive holds the working directory (the longest drive directory that does),
+// its current directory is the path below that drive's directory, and every other drive's
+// is its root; DOS names go through the map, host-form names never do.
+TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
+{
+    // A drive's current directory, or (none).
+    auto dir = [](int drive) {
+        char buf[4096];
+        return std::string(os::current_dir(drive, buf, sizeof buf) ? buf : "(none)");
+    };
+    // Does the name open as the list file?
+    auto opens = [](const std::string &name, size_t hostlen) {
+        int h = -1;
+        if (!os::open_file(name.c_str(), hostlen, &h)) return false;
+        os::close_file(h);
+        return true;
+    };
+    char buf[4096];
+    const std::string cd = "C=" + r + "/c;D=" + r + "/c/cd";
+    In("/c/BBS/Mail");
+    ASSERT_TRUE(posix::read_drives(cd.c_str(), err, sizeof err));
+    EXPECT_EQ(os::current_drive(), 2);
+    EXPECT_EQ(dir(2), "BBS\\Mail");
+    EXPECT_EQ(dir(3), "");
+    EXPECT_EQ(dir(4), "(none)");
+    EXPECT_EQ(dir(os::no_drive), "(none)");
+    // DOS names on the drives, a host-form name from the host's root.
+    EXPECT_TRUE(opens("C:\\BBS\\DUZOVE.BBS", 0));
+    EXPECT_TRUE(opens("\\BBS\\DUZOVE.BBS", 0));
+    EXPECT_TRUE(os::find_first("D:\\X", 0, buf, sizeof buf));
+    EXPECT_FALSE(os::find_first("C:\\HOST", 0, buf, sizeof buf));
+    std::string hostdir = r + "/host";
+    EXPECT_TRUE(opens(hostdir + "\\LIST", hostdir.size()));
+
+    // Inside D:'s directory, which lies inside C:'s: D: is current.
+    In("/c/cd/x");
+    ASSERT_TRUE(posix::read_drives(cd.c_str(), err, sizeof err));
+    EXPECT_EQ(os::current_drive(), 3);
+    EXPECT_EQ(dir(3), "x");
+    EXPECT_EQ(dir(2), "");
+    EXPECT_FALSE(os::find_first("\\BBS", 0, buf, sizeof buf));  // \ is D:'s root now
+
+    // On no drive: the working directory in host form; names without a drive letter on C:.
+    In("/out");
+    ASSERT_TRUE(posix::read_drives(("D=" + r + "/d;C=" + r + "/c").c_str(), err, sizeof err));
+    EXPECT_EQ(os::current_drive(), os::no_drive);
+    EXPECT_EQ(dir(os::no_drive), r + "/out");
+    EXPECT_EQ(dir(2), "");
+    EXPECT_TRUE(opens("\\BBS\\DUZOVE.BBS", 0));
+    // ... and on the first drive of a map without C:.
+    ASSERT_TRUE(posix::read_drives(("E=" + r + "/c;D=" + r + "/d").c_str(), err, sizeof err));
+    EXPECT_TRUE(os::find_first("\\BIN", 0, buf, sizeof buf));
+}
+
+// The host's colon-separated PATH in DOS form: a DOS entry with a drive letter keeps its
+// colon.
+TEST(Env, SearchPathInDosForm)
+{
+    const char *saved = getenv("PATH");
+    std::string keep = saved ? saved : "";
+    const std::pair<const char *, const char *> cases[] = {
+        {"/usr/local/bin:/usr/bin", "/usr/local/bin;/usr/bin"},
+        {"bin::/opt/x", "bin;.;/opt/x"},
+        {"C:\\TOOLS:d:\\BIN:/usr/bin", "C:\\TOOLS;d:\\BIN;/usr/bin"},
+        {"C:/usr/bin:D:", "C;/usr/bin;D;."},
+        {"1:\\x", "1;\\x"},
+        {"a;b:x", "x"},
+    };
+    for (const auto &[path, dos] : cases) {
+        setenv("PATH", path, 1);
+        char buf[256];
+        EXPECT_EQ(os::search_path(buf, sizeof buf), os::path_list::found) << path;
+        EXPECT_STREQ(buf, dos) << path;
+    }
+    setenv("PATH", keep.c_str(), 1);
 }
 
 }  // namespace

@@ -120,9 +120,10 @@ TEST(Search, PlacesInOrder)
         {"d:sub;e:rel;Q:x", {"C:\\BBS|\\RARUDU.EXE", "D:\\WORK\\Sub|\\SUB\\RARUDU.EXE",
                              "E:\\|REL\\RARUDU.EXE"}},
         {"C:\\DOS\\", {"C:\\BBS|\\RARUDU.EXE", "|C:\\DOS\\RARUDU.EXE"}},
-        // Host entries keep their spelling; one with a backslash is DOS text.
+        // Host entries keep their spelling, and one from the root is a host path with no
+        // drive; one with a backslash is DOS text.
         {"/opt/Tools;/opt/Tools/;opt/x\\Y;../Up", {"C:\\BBS|\\RARUDU.EXE",
-          "C:/opt/Tools|\\RARUDU.EXE", "C:/opt/Tools/|RARUDU.EXE",
+          "/opt/Tools|\\RARUDU.EXE", "/opt/Tools/|RARUDU.EXE",
           "C:\\BBS|\\OPT/X\\Y\\RARUDU.EXE", "C:\\BBS\\../Up|\\RARUDU.EXE"}},
     };
     for (const auto &c : cases) {
@@ -138,6 +139,30 @@ TEST(Search, FirstMatchEndsIt)
     t.hit = "|C:\\UTIL\\RARUDU.EXE";
     EXPECT_TRUE(search_places("\\util;D:", "rarudu.exe", 2, CurDir, Try, &t));
     EXPECT_EQ(t.names.size(), 2u);
+}
+
+// The working directory /home/w lies on no drive: it is the current directory in host form,
+// and names on the current drive get no drive letter (the backend's map puts them on one).
+bool NoDrive(int drive, char *buf, size_t size)
+{
+    if (drive == os::no_drive) {
+        snprintf(buf, size, "%s", "/home/w");
+        return true;
+    }
+    return CurDir(drive, buf, size);
+}
+
+TEST(Search, WorkingDirectoryOnNoDrive)
+{
+    Tried t;
+    // (@ stands just before A: it names no drive, and no working directory either.)
+    EXPECT_FALSE(search_places("\\util;bin;..\\Net;;d:sub;@:x;/opt", "rarudu.exe",
+                               os::no_drive, NoDrive, Try, &t));
+    EXPECT_EQ(t.names, (std::vector<std::string>{
+                           "/home/w|\\RARUDU.EXE", "|\\UTIL\\RARUDU.EXE",
+                           "/home/w\\bin|\\RARUDU.EXE", "/home/w|\\..\\NET\\RARUDU.EXE",
+                           "|\\RARUDU.EXE", "D:\\WORK\\Sub|\\SUB\\RARUDU.EXE",
+                           "/opt|\\RARUDU.EXE"}));
 }
 
 bool RootDir(int, char *buf, size_t)
@@ -233,14 +258,14 @@ TEST(Call, HostSpellingReachesTheBackend)
     fake::reset();
     fake::curdir = "srv\\Bbs";
     fake::pathlist = "/opt/Tools";
-    fake::existing = {"C:/opt/Tools\\RARUDU.EXE"};
+    fake::existing = {"/opt/Tools\\RARUDU.EXE"};
     Area("/D", "C:\\A\\", "1", "", false);
     testing::internal::CaptureStdout();
     Call(1);
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(fake::execs.size(), 1u);
-    EXPECT_EQ(fake::execs[0].fullname, "C:/opt/Tools\\RARUDU.EXE");
-    EXPECT_EQ(fake::execs[0].hostlen, 12u);
+    EXPECT_EQ(fake::execs[0].fullname, "/opt/Tools\\RARUDU.EXE");
+    EXPECT_EQ(fake::execs[0].hostlen, 10u);
 }
 
 // A place that could not be searched does not end the search; when nothing is found, the
@@ -250,7 +275,7 @@ TEST(Call, UnsearchablePlaceIsNamedWhenNothingIsFound)
     fake::reset();
     fake::curdir = "BBS";
     fake::pathlist = "/shut;/bin";
-    fake::unsearchable = {{"C:/shut\\RARUDU.EXE", "cannot look up /shut/RARUDU.EXE: Permission denied"}};
+    fake::unsearchable = {{"/shut\\RARUDU.EXE", "cannot look up /shut/RARUDU.EXE: Permission denied"}};
     Area("/D", "C:\\A\\", "1", "", false);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -259,12 +284,12 @@ TEST(Call, UnsearchablePlaceIsNamedWhenNothingIsFound)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "msgsweep: area 1: searching for rarudu.exe: cannot look up /shut/RARUDU.EXE: "
               "Permission denied\n");
-    fake::existing = {"C:/bin\\RARUDU.EXE"};
+    fake::existing = {"/bin\\RARUDU.EXE"};
     testing::internal::CaptureStdout();
     Call(2);
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(fake::execs.size(), 1u);
-    EXPECT_EQ(fake::execs[0].fullname, "C:/bin\\RARUDU.EXE");
+    EXPECT_EQ(fake::execs[0].fullname, "/bin\\RARUDU.EXE");
     EXPECT_EQ(C.failed, 1);
 }
 

@@ -133,8 +133,9 @@ TEST(DosMap, HostSpelledPartsBeforeTheirTwins)
         {"/x/w\\DUZOVE.BBS", 0, "/x/W/DUZOVE.BBS"},  // all DOS text: upper case first
         {"/srv/bbs\\DUZOVE.BBS", 8, "/srv/bbs/duzove.bbs"},
         {"/srv/bbs\\DUZOVE.BBS", 0, nullptr},        // /srv/BBS holds no list
-        {"C:/opt/tools\\RARUDU.EXE", 12, nullptr},   // only the twin holds one
-        {"C:/opt/tools\\RARUDU.EXE", 0, "/opt/TOOLS/rarudu.exe"},
+        {"/opt/tools\\RARUDU.EXE", 10, nullptr},     // only the twin holds one
+        {"/opt/tools\\RARUDU.EXE", 0, "/opt/TOOLS/rarudu.exe"},
+        {"C:\\x/w\\DUZOVE.BBS", 6, "/x/w/DUZOVE.BBS"},  // a drive's current directory
         {"/ONLY/LOW\\file", 9, "/only/low/file"},      // no exact spelling: any case
         {"rel", 3, "rel"},
         {"rel", 0, "REL"},
@@ -169,32 +170,60 @@ TEST(DosMap, UnsearchableDirectoryIsNotAbsence)
     EXPECT_EQ(dos::map_name("\\OK\\NONE", 0, whole, buf, sizeof buf, d), R::absent);
 }
 
-// Each drive stands for the host directory of the drive map; names without a drive are on
-// C:, and relative names stay below the working directory.
+// Each drive stands for the host directory of the drive map. Names without a drive are on
+// the current drive; relative names are below the working directory when it is the current
+// drive's current directory, else below the drive's root. Host paths never go through the
+// map.
 TEST(DosMap, DrivesOfTheDriveMap)
 {
     Tree t;
-    t.entries = {"/srv", "/srv/dos", "/srv/dos/bbs", "/srv/dos/bbs/duzove.bbs", "/srv/cd",
-                 "/srv/cd/Tools", "bin"};
+    t.entries = {"/srv",          "/srv/dos",      "/srv/dos/bbs", "/srv/dos/bbs/duzove.bbs",
+                 "/srv/cd",       "/srv/cd/Tools", "/srv/cd/bin",  "/srv/dos/bin",
+                 "bin",           "/usr",          "/usr/bin",     "/usr/bin/rarudu.exe",
+                 "board",         "board/DUZOVE.BBS"};
     host_dir d{Exists, List, &t};
-    dos::drive_map m{};
-    m.root[2] = "/srv/dos";
-    m.root[3] = "/srv/cd";
-    const std::pair<const char *, const char *> cases[] = {
-        {"C:\\BBS\\DUZOVE.BBS", "/srv/dos/bbs/duzove.bbs"},
-        {"\\BBS", "/srv/dos/bbs"},
-        {"d:\\TOOLS", "/srv/cd/Tools"},
-        {"D:\\", "/srv/cd"},
-        {"BIN", "bin"},
-        {"E:\\", nullptr},   // not in the map
-        {"\\SRV", nullptr},  // the host tree outside C:'s directory is out of reach
+    dos::drive_map onc{};  // C: current, the working directory on it
+    onc.root[2] = "/srv/dos";
+    onc.root[3] = "/srv/cd";
+    dos::drive_map ond = onc;  // D: current, the working directory on it
+    ond.current = 3;
+    dos::drive_map off = onc;  // the working directory on no drive; names without one on C:
+    off.working = false;
+    struct Case {
+        const dos::drive_map *m;
+        const char *dos;
+        size_t hostlen;
+        const char *host;  // nullptr: not found
     };
-    for (const auto &[name, host] : cases) {
+    const Case cases[] = {
+        {&onc, "C:\\BBS\\DUZOVE.BBS", 0, "/srv/dos/bbs/duzove.bbs"},
+        {&onc, "\\BBS", 0, "/srv/dos/bbs"},
+        {&onc, "d:\\TOOLS", 0, "/srv/cd/Tools"},
+        {&onc, "D:\\", 0, "/srv/cd"},
+        {&onc, "BIN", 0, "bin"},
+        {&onc, "C:BIN", 0, "bin"},
+        {&onc, "D:BIN", 0, "/srv/cd/bin"},  // D:'s current directory is its root
+        {&onc, "E:\\", 0, nullptr},         // not in the map
+        {&onc, "\\SRV", 0, nullptr},        // the host tree outside C:'s directory is out of reach
+        {&ond, "\\TOOLS", 0, "/srv/cd/Tools"},
+        {&ond, "D:BIN", 0, "bin"},
+        {&ond, "C:BIN", 0, "/srv/dos/bin"},
+        {&off, "BIN", 0, "bin"},
+        {&off, "C:BIN", 0, "/srv/dos/bin"},
+        {&off, "C:", 0, "/srv/dos"},
+        {&off, "\\BBS", 0, "/srv/dos/bbs"},
+        // Host paths: from the host's root or the working directory, whatever the map.
+        {&onc, "/usr/bin\\RARUDU.EXE", 8, "/usr/bin/rarudu.exe"},
+        {&onc, "/usr/bin\\RARUDU.EXE", 0, nullptr},  // DOS text: on C:
+        {&off, "/usr/bin\\RARUDU.EXE", 8, "/usr/bin/rarudu.exe"},
+        {&ond, "board\\DUZOVE.BBS", 5, "board/DUZOVE.BBS"},
+    };
+    for (const auto &c : cases) {
         char buf[256];
-        EXPECT_EQ(dos::map_name(name, 0, m, buf, sizeof buf, d), host ? R::found : R::absent)
-            << name;
-        if (host) {
-            EXPECT_STREQ(buf, host) << name;
+        R r = dos::map_name(c.dos, c.hostlen, *c.m, buf, sizeof buf, d);
+        EXPECT_EQ(r, c.host ? R::found : R::absent) << c.dos << " " << c.hostlen;
+        if (c.host) {
+            EXPECT_STREQ(buf, c.host) << c.dos << " " << c.hostlen;
         }
     }
 }

@@ -80,6 +80,19 @@ TEST(WholeRun, ExampleRunByteForByte)
 
 // Calls that cannot be made: each said on standard error, the sweep goes on, and the run
 // ends with the closing count and status 2.
+// A bad host setting ends the run at once, before anything of it is shown or opened.
+TEST(WholeRun, BadHostSettingEndsTheRunFirst)
+{
+    fake::reset();
+    fake::settings_error = "MSGSWEEP_DRIVES: drive C: given twice";
+    Outcome r = Sweep({"/D100"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "msgsweep: MSGSWEEP_DRIVES: drive C: given twice\n");
+    EXPECT_TRUE(fake::opened.empty());
+    EXPECT_TRUE(fake::execs.empty());
+}
+
 TEST(WholeRun, FailedCallsAreCountedAndEndWithStatus2)
 {
     fake::reset();

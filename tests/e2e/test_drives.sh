@@ -1,0 +1,75 @@
+# The drive map MSGSWEEP_DRIVES: DOS names on the operator's drives, host-form names outside
+# them, the current drive that follows the working directory, and a bad value refused
+# before anything is shown.
+. "$(dirname "$0")/lib.sh"
+
+REC=$T/record
+ran() { grep '^exe=' "$REC" | sort -u; }
+P=$(cd "$T" && pwd -P)
+C=$P/dosc
+D=$P/dosd
+mkdir -p "$C/BBS/WORK" "$C/BBS/TOOLS" "$D/BIN" "$D/WORK"
+printf '1 C:\\MAIL\\A On drive C:\n' >"$C/BBS/duzove.bbs"
+cp "$RARUDU" "$D/BIN/rarudu.exe"
+cp "$RARUDU" "$C/BBS/TOOLS/rarudu.exe"
+board '1 C:\MAIL\H In the host-form base directory'
+DRIVES=(MSGSWEEP_DRIVES="C=$C;D=$D")
+
+# DOS-form names on the drives: VORIZA=C:\BBS reads <C:>/BBS/duzove.bbs, and a DOS-form
+# PATH entry on another drive finds rarudu.exe there. (The working directory $WORK lies on
+# no drive.) Without the map, C: is the root and neither exists.
+rm -f "$REC"
+sweep "${DRIVES[@]}" VORIZA='C:\BBS' PATH='D:\BIN' RARUDU_RECORD="$REC" -- /D1
+expect_rc "DOS names on the drives" 0
+expect_grep "DOS names on the drives" "$T/out" 'Using: C:\BBS\DUZOVE.BBS'
+expect_grep "DOS names on the drives" "$T/out" '    1:  On drive C:'
+echo "exe=$D/BIN/rarudu.exe" | diff -u - <(ran) || fail "DOS names on the drives: ran $(ran)"
+sweep VORIZA='C:\BBS' -- /N
+expect_rc "DOS names without the map" 1
+
+# Host-form names never go through the map: VORIZA and a PATH entry in host form, and the
+# working directory on no drive as the first place searched.
+rm -f "$REC"
+sweep "${DRIVES[@]}" VORIZA="$BOARD" PATH="$D/BIN" RARUDU_RECORD="$REC" -- /D1
+expect_rc "host-form names" 0
+expect_grep "host-form names" "$T/out" '    1:  In the host-form base directory'
+echo "exe=$D/BIN/rarudu.exe" | diff -u - <(ran) || fail "host-form names: ran $(ran)"
+cp "$RARUDU" "$WORK/rarudu.exe"
+rm -f "$REC"
+sweep "${DRIVES[@]}" VORIZA="$BOARD" PATH=/nonexistent RARUDU_RECORD="$REC" -- /D1
+expect_rc "working directory on no drive" 0
+echo "exe=$(cd "$WORK" && pwd -P)/rarudu.exe" | diff -u - <(ran) ||
+    fail "working directory on no drive: ran $(ran)"
+rm "$WORK/rarudu.exe"
+
+# The current drive is the one that holds the working directory: in C:\BBS\WORK, "\BBS" is
+# C:'s and the DOS-relative entry ..\TOOLS is C:\BBS\TOOLS; in D:\WORK, "\BBS" is D:'s,
+# which has none.
+HOME_WORK=$WORK
+WORK=$C/BBS/WORK
+rm -f "$REC"
+sweep "${DRIVES[@]}" VORIZA='\BBS' PATH='..\TOOLS' RARUDU_RECORD="$REC" -- /D1
+expect_rc "working directory on C:" 0
+echo "exe=$C/BBS/TOOLS/rarudu.exe" | diff -u - <(ran) || fail "working directory on C:: ran $(ran)"
+WORK=$D/WORK
+sweep "${DRIVES[@]}" VORIZA='\BBS' -- /N
+expect_rc "working directory on D:" 1
+expect_grep "working directory on D:" "$T/out" 'Directory List File: [\BBS\DUZOVE.BBS] does not exist'
+WORK=$HOME_WORK
+
+# A bad map ends the run before anything is shown or run, with its reason and status 1.
+while IFS='|' read -r value why; do
+    rm -f "$REC"
+    sweep MSGSWEEP_DRIVES="$value" VORIZA="$BOARD" PATH="$D/BIN" RARUDU_RECORD="$REC" -- /D1
+    expect_rc "bad map $value" 1
+    echo "msgsweep: MSGSWEEP_DRIVES: $why" | expect_err "bad map $value"
+    CHECKS=$((CHECKS + 1))
+    [ -s "$T/out" ] || [ -e "$REC" ] && fail "bad map $value: the sweep began"
+done <<EOF
+C=dosc|'C=dosc': the host directory must be absolute
+C=$C;c=$D|drive C: given twice
+Z=$C|'Z=$C': the drive is a letter from A to Y
+C=$P/none|drive C: $P/none is no directory (No such file or directory)
+EOF
+
+finish
