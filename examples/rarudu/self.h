@@ -1,4 +1,5 @@
-// What the stand-in asks of its host: its own path, its standard files, its environment, and an abnormal end.
+// What the stand-in asks of its host: its own path, its standard files, its environment,
+// and an abnormal end.
 #pragma once
 
 #include <cstdio>

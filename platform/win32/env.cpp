@@ -1,6 +1,7 @@
-// The Windows backend's start, environment, search list, clock and standard handles. The
-// command line and the environment are taken in the OEM code page, as DOS text is written,
-// so that a name with bytes above 0x7F means on Windows what it meant on DOS.
+// The Windows backend's start, settings, environment, search list, clock and standard
+// handles. The command line and the environment are taken in the OEM code page, as DOS
+// text is written, so that a name with bytes above 0x7F means on Windows what it meant on
+// DOS.
 #include "backend.h"
 
 #include <fcntl.h>
@@ -80,6 +81,15 @@ const char *start()
 namespace os {
 
 using namespace win32;
+
+// ---- Host settings -----------------------------------------------------------------------
+
+// Windows' names are DOS names: no drive map or other setting of the host's own.
+bool read_settings(char *err, size_t errsize)
+{
+    if (errsize) err[0] = 0;
+    return true;
+}
 
 // ---- Environment -------------------------------------------------------------------------
 

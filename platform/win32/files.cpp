@@ -40,7 +40,10 @@ struct read_log {
 static read_log read_logs[read_slots];
 static char check_buf[4096];
 
-static read_log *log_of(int h) { return h >= 0 && h < read_slots && read_logs[h].h ? &read_logs[h] : nullptr; }
+static read_log *log_of(int h)
+{
+    return h >= 0 && h < read_slots && read_logs[h].h ? &read_logs[h] : nullptr;
+}
 
 static int64_t clock_now()
 {
