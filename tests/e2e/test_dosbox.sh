@@ -149,7 +149,7 @@ cp "$T/swto/LIST.BBS" "$T/swmiss/"
 DD=$T/dd
 mkdir -p "$DD/WORK" "$DD/BBS" "$DD/HOST" "$DD/BIN"
 cp "$DOSREC" "$DD/BIN/DOSREC.COM"
-ln -s "$RUNNER" "$DD/HOST/rarudu.exe"
+ln -s "$DOSBOX_RUNNER" "$DD/HOST/rarudu.exe"
 printf '1 AREA Relative to the working directory\n' >"$DD/BBS/DUZOVE.BBS"
 ( (cd "$DD/WORK" && clean_exec VORIZA='\BBS' PATH='\HOST:/usr/bin:/bin' \
     MSGSWEEP_DRIVES="C=$C;D=$DD" MSGSWEEP_DOS_PROGRAM="$DD/BIN/DOSREC.COM" \
