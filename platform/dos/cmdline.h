@@ -12,4 +12,9 @@ namespace dos {
 bool split_command(const char *line, char *buf, size_t size, char **words, int max,
                    int *count);
 
+// The rest of a Windows command line after its first word, the program's own name, which
+// has rules of its own: a name that begins with a double quote runs to the next double
+// quote, backslashes included; any other runs to the first blank.
+const char *skip_program(const char *line);
+
 }  // namespace dos

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "ascii.h"
+#include "caltime.h"
 #include "platform.h"
 
 extern char **environ;
@@ -72,13 +73,7 @@ void local_time(int64_t t, date *d, time_of_day *tod)
     time_t s = (time_t)t;
     struct tm tm;
     if (!localtime_r(&s, &tm)) memset(&tm, 0, sizeof tm);
-    d->year = tm.tm_year + 1900;
-    d->month = tm.tm_mon + 1;
-    d->day = tm.tm_mday;
-    tod->hour = tm.tm_hour;
-    tod->minute = tm.tm_min;
-    tod->seconds = tm.tm_sec;
-    tod->hundredths = 0;
+    dos::from_tm(tm, d, tod);
 }
 
 // ---- Standard files ----------------------------------------------------------------------

@@ -15,9 +15,15 @@ KEYS=/dev/null
 # The base directory as the sweep shows it: upper case, then a backslash.
 UBOARD=$(printf '%s' "$BOARD" | tr a-z A-Z)
 
+# The build under test: HOST is posix or win32 (CTest sets MSGSWEEP_HOST). A Windows build
+# runs under Wine through the runner in MSGSWEEP_RUNNER (tests/wine/run and its prefix).
+HOST=${MSGSWEEP_HOST:-posix}
+read -r -a RUNNER <<<"${MSGSWEEP_RUNNER:-}"
+
 # sweep [NAME=value ...] -- [switch ...]: runs msgsweep in $WORK with only the given
 # variables (and TZ=UTC), standard input from $KEYS; sets RC, $T/out and $T/err.
-# A command in the array RUN (such as faketime and its clock) goes before it.
+# A command in the array RUN (such as faketime and its clock) goes before it. On Windows
+# the output's line ends are CR LF: $T/out.crlf keeps them, $T/out and $T/err drop the CR.
 RUN=()
 # Sanitizer settings of a sanitizer build pass through the clean environment.
 SANENV=()
@@ -27,10 +33,22 @@ sweep() {
     local envs=()
     while [ "$1" != "--" ]; do envs+=("$1"); shift; done
     shift
-    (cd "$WORK" && clean_exec ${envs[@]+"${envs[@]}"} ${RUN[@]+"${RUN[@]}"} "$MSGSWEEP" "$@" \
-        <"$KEYS" >"$T/out" 2>"$T/err")
+    (cd "$WORK" && clean_exec ${envs[@]+"${envs[@]}"} ${RUN[@]+"${RUN[@]}"} \
+        ${RUNNER[@]+"${RUNNER[@]}"} "$MSGSWEEP" "$@" <"$KEYS" >"$T/out" 2>"$T/err")
     RC=$?
+    if [ "$HOST" = win32 ]; then
+        cp "$T/out" "$T/out.crlf"
+        sed -i 's/\r$//' "$T/out" "$T/err"
+    fi
 }
+
+# hostpath PATH: a Unix path as the program under test names it (Z:\... under Wine).
+hostpath() {
+    if [ "$HOST" = win32 ]; then printf 'Z:%s' "${1//\//\\}"; else printf '%s' "$1"; fi
+}
+
+# namecase: copies its input as the host compares names: upper-cased on Windows.
+namecase() { if [ "$HOST" = win32 ]; then tr a-z A-Z; else cat; fi; }
 
 # clean_exec [NAME=value ...] COMMAND [ARG ...]: replaces this (sub)shell by COMMAND with
 # only the given variables, TZ=UTC and the sanitizer settings. COMMAND is looked up here,

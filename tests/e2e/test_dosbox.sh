@@ -3,8 +3,10 @@
 # Ctrl-C, Ctrl-Z, SIGTERM and SIGHUP during a DOS run. Independent emulator runs go in
 # parallel.
 . "$(dirname "$0")/lib.sh"
+# The runner is a POSIX program: a Windows build has none.
+if [ "$HOST" = win32 ]; then echo "skipped: the DOSBox runner is POSIX's"; exit 77; fi
 
-RUNNER=$BUILD_DIR/dosbox/msgsweep-dosbox
+DOSBOX_RUNNER=$BUILD_DIR/dosbox/msgsweep-dosbox
 DOSREC=$BUILD_DIR/examples/dosrec/DOSREC.COM
 why=
 command -v dosbox >/dev/null || why="dosbox is not installed"
@@ -25,7 +27,7 @@ C=$T/c
 WORK=$C/BBS
 mkdir -p "$WORK" "$C/BIN" "$T/bin"
 cp "$DOSREC" "$C/BIN/DOSREC.COM"
-ln -s "$RUNNER" "$T/bin/rarudu.exe"
+ln -s "$DOSBOX_RUNNER" "$T/bin/rarudu.exe"
 LOG=$C/BIN/DOSREC.LOG
 PT=$(cd "$T" && pwd -P)
 DOSENV=(MSGSWEEP_DRIVES="C=$C" MSGSWEEP_DOS_PROGRAM="$C/BIN/DOSREC.COM")
@@ -58,7 +60,7 @@ runner() {
     # (the shell's own report of an end by a signal goes to /dev/null)
     { (cd "$T/$name" && clean_exec PATH=/usr/bin:/bin TMPDIR="$T/$name/tmp" \
         MSGSWEEP_DRIVES="C=$T/$name/c" MSGSWEEP_DOS_PROGRAM="$T/$name/c/BIN/DOSREC.COM" \
-        "${envs[@]}" "$RUNNER" "$@" >"$T/$name/out" 2>"$T/$name/err"); } 2>/dev/null
+        "${envs[@]}" "$DOSBOX_RUNNER" "$@" >"$T/$name/out" 2>"$T/$name/err"); } 2>/dev/null
     echo $? >"$T/$name/rc"
 }
 
@@ -97,7 +99,7 @@ runner timeout DOSREC_KEY=1 MSGSWEEP_DOS_ENV=DOSREC_KEY MSGSWEEP_DOS_TIMEOUT=2 -
 
 # SIGTERM and SIGHUP during the run let it finish: sent to the whole process group.
 export -f runner clean_exec
-export T DOSREC RUNNER
+export T DOSREC DOSBOX_RUNNER
 (exec setsid bash -c 'trap : TERM HUP; runner hold DOSREC_WAIT=2 MSGSWEEP_DOS_ENV=DOSREC_WAIT -- /R "$0" 1' 'C:\H\') &
 holdpid=$!
 
@@ -147,7 +149,7 @@ cp "$T/swto/LIST.BBS" "$T/swmiss/"
 DD=$T/dd
 mkdir -p "$DD/WORK" "$DD/BBS" "$DD/HOST" "$DD/BIN"
 cp "$DOSREC" "$DD/BIN/DOSREC.COM"
-ln -s "$RUNNER" "$DD/HOST/rarudu.exe"
+ln -s "$DOSBOX_RUNNER" "$DD/HOST/rarudu.exe"
 printf '1 AREA Relative to the working directory\n' >"$DD/BBS/DUZOVE.BBS"
 ( (cd "$DD/WORK" && clean_exec VORIZA='\BBS' PATH='\HOST:/usr/bin:/bin' \
     MSGSWEEP_DRIVES="C=$C;D=$DD" MSGSWEEP_DOS_PROGRAM="$DD/BIN/DOSREC.COM" \
@@ -165,8 +167,8 @@ cp "$DOSREC" "$T/longname/c/BIN/LONGNAME1.COM"
 runner longname MSGSWEEP_DOS_PROGRAM="$T/longname/c/BIN/LONGNAME1.COM" -- /D
 runner outside MSGSWEEP_DOS_PROGRAM="$DOSREC" -- /D
 mkdir -p "$T/lone"
-cp "$RUNNER" "$T/lone/msgsweep-dosbox"
-RUNNER=$T/lone/msgsweep-dosbox runner nolauncher -- /D
+cp "$DOSBOX_RUNNER" "$T/lone/msgsweep-dosbox"
+DOSBOX_RUNNER=$T/lone/msgsweep-dosbox runner nolauncher -- /D
 i=0
 for drives in 'C' '1=/tmp' 'C=tmp' "C=$T/none" "C=$T;c=$T" "C=$T/q\"q"; do
     i=$((i + 1))

@@ -2,6 +2,8 @@
 # them, the current drive that follows the working directory, and a bad value refused
 # before anything is shown.
 . "$(dirname "$0")/lib.sh"
+# The drive map is POSIX's: Windows has drives of its own.
+if [ "$HOST" = win32 ]; then echo "skipped: the drive map is POSIX's"; exit 77; fi
 
 REC=$T/record
 ran() { grep '^exe=' "$REC" | sort -u; }

@@ -28,6 +28,10 @@ THIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED
 OUT
 } | expect_out "test run"
 expect_err "test run" </dev/null
+if [ "$HOST" = win32 ]; then
+    CHECKS=$((CHECKS + 1))
+    grep -qv $'\r$' "$T/out.crlf" && fail "test run: a line that does not end in CR LF"
+fi
 
 # Live: the stand-in's line and the newline replace each test-run line; no notice and
 # no closing line.

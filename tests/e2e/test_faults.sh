@@ -8,12 +8,15 @@ for i in $(seq 300); do printf '10 C:\\MAIL\\AREA%04d Area number %d\n' "$i" "$i
 
 # Output closed early: the sweep ends by SIGPIPE, as other tools do, without hanging.
 # (The listing is far larger than a pipe holds, so the sweep is still writing.)
-for i in $(seq 20000); do printf '10 C:\\MAIL\\AREA%05d Area number %d\n' "$i" "$i"; done >"$BOARD/BIG.BBS"
-(cd "$WORK" && clean_exec VORIZA="$BOARD" "$MSGSWEEP" /D1 /N /ABIG.BBS </dev/null 2>"$T/err" | head -1 >"$T/out"
- echo "${PIPESTATUS[0]}" >"$T/rc")
-RC=$(cat "$T/rc")
-expect_rc "pipe closed" 141
-printf 'MSGSWEEP %s\n' "$VERSION" | expect_out "pipe closed"
+# (POSIX only: Windows has no signals; a failed write there is test_status.sh's.)
+if [ "$HOST" = posix ]; then
+    for i in $(seq 20000); do printf '10 C:\\MAIL\\AREA%05d Area number %d\n' "$i" "$i"; done >"$BOARD/BIG.BBS"
+    (cd "$WORK" && clean_exec VORIZA="$BOARD" "$MSGSWEEP" /D1 /N /ABIG.BBS </dev/null 2>"$T/err" | head -1 >"$T/out"
+     echo "${PIPESTATUS[0]}" >"$T/rc")
+    RC=$(cat "$T/rc")
+    expect_rc "pipe closed" 141
+    printf 'MSGSWEEP %s\n' "$VERSION" | expect_out "pipe closed"
+fi
 
 # The list file cut short while the sweep runs: it has changed, so the sweep stops after
 # the area whose call cut it, and the run ends with status 3 and a message.
@@ -44,39 +47,43 @@ expect_rc "1 MB line" 0
 echo 'msgsweep: line 1 of the area list is longer than 79 characters; the rest of it is not read as an area' |
     expect_err "1 MB line"
 
-# SIGTERM or SIGHUP while the prompt waits for a key: the sweep ends by that signal.
-board '1 C:\A a' '2 C:\B b'
-for sig in TERM HUP; do
-    mkfifo "$T/keys.$sig"
-    exec 3<>"$T/keys.$sig"
-    printf 'x' >&3
-    (cd "$WORK" && clean_exec VORIZA="$BOARD" "$MSGSWEEP" /N <"$T/keys.$sig" >"$T/out" 2>"$T/err") &
-    pid=$!
-    wait_until 5 grep -qs 'QUIT now' "$T/out"
-    kill "-$sig" "$pid"
-    wait "$pid"
-    RC=$?
-    exec 3>&-
-    want=$((128 + $(kill -l "$sig")))
-    expect_rc "SIG$sig at the prompt" "$want"
-    expect_grep "SIG$sig at the prompt: output kept" "$T/out" "Do you wish to QUIT now [y/n]? "
-done
+# Termination signals are POSIX's: Windows has none (its Ctrl-C and console close are
+# checked by hand, see the README).
+if [ "$HOST" = posix ]; then
+    # SIGTERM or SIGHUP while the prompt waits for a key: the sweep ends by that signal.
+    board '1 C:\A a' '2 C:\B b'
+    for sig in TERM HUP; do
+        mkfifo "$T/keys.$sig"
+        exec 3<>"$T/keys.$sig"
+        printf 'x' >&3
+        (cd "$WORK" && clean_exec VORIZA="$BOARD" "$MSGSWEEP" /N <"$T/keys.$sig" >"$T/out" 2>"$T/err") &
+        pid=$!
+        wait_until 5 grep -qs 'QUIT now' "$T/out"
+        kill "-$sig" "$pid"
+        wait "$pid"
+        RC=$?
+        exec 3>&-
+        want=$((128 + $(kill -l "$sig")))
+        expect_rc "SIG$sig at the prompt" "$want"
+        expect_grep "SIG$sig at the prompt: output kept" "$T/out" "Do you wish to QUIT now [y/n]? "
+    done
 
-# SIGTERM or SIGHUP while the area processor runs: it finishes, no further area starts,
-# and the sweep then ends by that signal.
-for sig in TERM HUP; do
-    rm -f "$REC"
-    (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" \
-        RARUDU_SLEEP=1 "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
-    pid=$!
-    wait_until 5 grep -qs '^call$' "$REC"
-    kill "-$sig" "$pid"
-    wait "$pid"
-    RC=$?
-    expect_rc "SIG$sig during a call" $((128 + $(kill -l "$sig")))
-    printf 'call\nend\n' | diff -u - <(grep -E '^(call|end)$' "$REC") ||
-        fail "SIG$sig during a call: processor not waited for, or another started"
-    expect_grep "SIG$sig during a call: output kept" "$T/out" "    1:  a"
-done
+    # SIGTERM or SIGHUP while the area processor runs: it finishes, no further area starts,
+    # and the sweep then ends by that signal.
+    for sig in TERM HUP; do
+        rm -f "$REC"
+        (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" \
+            RARUDU_SLEEP=1 "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
+        pid=$!
+        wait_until 5 grep -qs '^call$' "$REC"
+        kill "-$sig" "$pid"
+        wait "$pid"
+        RC=$?
+        expect_rc "SIG$sig during a call" $((128 + $(kill -l "$sig")))
+        printf 'call\nend\n' | diff -u - <(grep -E '^(call|end)$' "$REC") ||
+            fail "SIG$sig during a call: processor not waited for, or another started"
+        expect_grep "SIG$sig during a call: output kept" "$T/out" "    1:  a"
+    done
+fi
 
 finish

@@ -1,5 +1,5 @@
 # Help and version without side effects, the manual page and the install rules (the
-# Debian package is test_package.sh).
+# Debian package is test_package.sh); for Windows the ZIP archive.
 . "$(dirname "$0")/lib.sh"
 
 # Help, in each spelling and anywhere on the line: usage on standard output, status 0, and
@@ -52,10 +52,14 @@ done
 
 # cmake --install puts in the program, the DOSBox runner with its launcher (where nasm built
 # it), the manual pages, the library and its header, the copyright file and changelog, and
-# the scheduling examples: no more, and not the stand-ins.
+# the scheduling examples: no more, and not the stand-ins. For Windows: the program, the
+# manual as text, the README, the licence, the library and its header.
 cmake --install "$BUILD_DIR" --prefix "$T/root" >/dev/null || fail "install failed"
 (cd "$T/root" && find . -type f | sort) >"$T/files"
-{
+if [ "$HOST" = win32 ]; then
+    printf '%s\n' ./LICENSE ./README.md ./include/msgsweep/toolkit.h ./lib/libmsgsweep-toolkit.a \
+        ./msgsweep.exe ./msgsweep.txt
+else {
     printf '%s\n' ./bin/msgsweep ./bin/msgsweep-dosbox ./include/msgsweep/toolkit.h \
         ./lib/libmsgsweep-toolkit.a \
         ./share/doc/msgsweep/changelog.gz ./share/doc/msgsweep/copyright \
@@ -63,8 +67,32 @@ cmake --install "$BUILD_DIR" --prefix "$T/root" >/dev/null || fail "install fail
         ./share/doc/msgsweep/examples/srv-bbs.conf \
         ./share/man/man1/msgsweep-dosbox.1 ./share/man/man1/msgsweep.1
     [ -f "$BUILD_DIR/dosbox/launch.com" ] && echo ./share/msgsweep/launch.com
-} | sort | diff -u - "$T/files" || fail "installed files"
+} | sort; fi | diff -u - "$T/files" || fail "installed files"
 CHECKS=$((CHECKS + 1))
+
+# For Windows: a ZIP archive of the same files, whose program works; the manual is plain
+# text with CR LF line ends.
+if [ "$HOST" = win32 ]; then
+    (cd "$T" && cpack -G ZIP --config "$BUILD_DIR/CPackConfig.cmake" -B "$T/pkg" >"$T/cpack" 2>&1) ||
+        { fail "cpack failed"; cat "$T/cpack"; }
+    zip=$(ls "$T"/pkg/msgsweep-*.zip 2>/dev/null | head -1)
+    if [ -n "$zip" ]; then
+        mkdir -p "$T/zip"
+        (cd "$T/zip" && cmake -E tar xf "$zip") || fail "ZIP archive does not unpack"
+        (cd "$T/zip"/msgsweep-* && find . -type f | sort) | diff -u "$T/files" - ||
+            fail "ZIP archive: files"
+        txt=$(ls "$T"/zip/msgsweep-*/msgsweep.txt)
+        CHECKS=$((CHECKS + 1))
+        grep -q 'EXIT STATUS' "$txt" || fail "ZIP archive: manual text has no EXIT STATUS"
+        grep -qv $'\r$' "$txt" && fail "ZIP archive: manual text has lines without CR LF"
+        MSGSWEEP=$(ls "$T"/zip/msgsweep-*/msgsweep.exe)
+        sweep -- --version
+        printf 'msgsweep %s\n' "$VERSION" | expect_out "archived version"
+    else
+        fail "no ZIP archive built"
+    fi
+fi
+
 # The installed runner finds the installed launcher (the emulator stands in as false).
 if [ -f "$BUILD_DIR/dosbox/launch.com" ]; then
     (clean_exec PATH=/usr/bin:/bin MSGSWEEP_DRIVES="C=$T/root/bin" MSGSWEEP_DOSBOX=false \

@@ -1,6 +1,8 @@
 # Job control at an interactive shell on a real terminal (a tmux pane): Ctrl-Z and fg
 # during a call and at the prompt, SIGSTOP, and a sweep started in the background.
 . "$(dirname "$0")/lib.sh"
+# Job control is POSIX's: Windows has no Ctrl-Z, SIGSTOP or background jobs.
+if [ "$HOST" = win32 ]; then echo "skipped: job control is POSIX's"; exit 77; fi
 . "$(dirname "$0")/tmux.sh"
 board '1 C:\A First' '2 C:\B Second' '3 C:\C Third'
 mkdir -p "$T/bin"

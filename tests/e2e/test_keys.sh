@@ -54,23 +54,26 @@ OUT
 # A non-blocking standard input with no key yet: the prompt waits for one rather than
 # taking "no key waiting" for the end of the input. The FIFO is held open for writing
 # (by the sweep's own read-write descriptor too), so its input never ends; x is there at
-# the start, n comes later.
-mkfifo "$T/fifo"
-exec 3<>"$T/fifo"
-printf 'x' >&3
-(sleep 0.5; printf 'n' >&3) &
-(cd "$WORK" && clean_exec VORIZA="$BOARD" timeout 10 perl -MFcntl -e \
-    'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK) or die; exec @ARGV' \
-    "$MSGSWEEP" /N <&3 >"$T/out" 2>"$T/err")
-RC=$?
-exec 3>&-
-expect_rc "non-blocking input" 0
-CHECKS=$((CHECKS + 1))
-got=$(awk '/^ +[0-9]+:/ { n = $1 } /QUIT now/ { printf "%s%s ", n, $NF }' "$T/out")
-[ "$got" = "1:N " ] || fail "non-blocking input: prompts '$got', expected '1:N '"
+# the start, n comes later. (POSIX's: a non-blocking descriptor has no Windows counterpart,
+# and Wine cannot tell whether a pipe byte waits.)
+if [ "$HOST" = posix ]; then
+    mkfifo "$T/fifo"
+    exec 3<>"$T/fifo"
+    printf 'x' >&3
+    (sleep 0.5; printf 'n' >&3) &
+    (cd "$WORK" && clean_exec VORIZA="$BOARD" timeout 10 perl -MFcntl -e \
+        'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK) or die; exec @ARGV' \
+        "$MSGSWEEP" /N <&3 >"$T/out" 2>"$T/err")
+    RC=$?
+    exec 3>&-
+    expect_rc "non-blocking input" 0
+    CHECKS=$((CHECKS + 1))
+    got=$(awk '/^ +[0-9]+:/ { n = $1 } /QUIT now/ { printf "%s%s ", n, $NF }' "$T/out")
+    [ "$got" = "1:N " ] || fail "non-blocking input: prompts '$got', expected '1:N '"
+fi
 
 # Standard input closed altogether: never a key.
-(cd "$WORK" && clean_exec VORIZA="$BOARD" "$MSGSWEEP" /N <&- >"$T/out" 2>"$T/err")
+(cd "$WORK" && clean_exec VORIZA="$BOARD" ${RUNNER[@]+"${RUNNER[@]}"} "$MSGSWEEP" /N <&- >"$T/out" 2>"$T/err")
 RC=$?
 expect_rc "stdin closed" 0
 grep -q QUIT "$T/out" && fail "stdin closed: prompt shown"

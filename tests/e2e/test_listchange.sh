@@ -20,11 +20,25 @@ chmod +x "$T/bin/rarudu.exe"
 # the same size moves no line.
 areas() { for i in $(seq "$1" "$2"); do printf '10 C:\\MAIL\\%s%04d Area number %04d\n' "$3" "$i" "$i"; done; }
 
-# run NAME: a live sweep over the list with $T/new as the rewrite.
+# run NAME: a live sweep over the list with $T/new as the rewrite. A Windows build runs the
+# stand-in, which does the same (Wine does not wait for a Unix program it starts).
+if [ "$HOST" = win32 ]; then
+    mkdir -p "$T/winbin"
+    cp "$RARUDU" "$T/winbin/rarudu.exe"
+fi
 run() {
-    rm -f "$REC" "$REC.once"
-    sweep VORIZA="$BOARD" PATH="$T/bin:/usr/bin:/bin" REC="$REC" NEW="$T/new" LIST="$LIST" -- /D1
+    rm -f "$REC" "$REC.once" "$T/rec.win"
+    if [ "$HOST" = posix ]; then
+        sweep VORIZA="$BOARD" PATH="$T/bin:/usr/bin:/bin" REC="$REC" NEW="$T/new" LIST="$LIST" -- /D1
+    else
+        sweep VORIZA="$BOARD" PATH="$T/winbin" RARUDU_QUIET=1 RARUDU_RECORD="$T/rec.win" \
+            RARUDU_REWRITE="$T/new" RARUDU_REWRITE_TO="$LIST" -- /D1
+        grep '^arg=C:' "$T/rec.win" | sed 's/^arg=//' >"$REC"
+    fi
     calls=$(grep -c . "$REC")
+    # An area not processed is none of these cases: say why it was not.
+    [ "$RC" = 2 ] && cat "$T/err"
+    return 0
 }
 
 # The list is 300 lines (11,700 bytes), more than one read of the sweep: at the change the
@@ -72,9 +86,12 @@ CHECKS=$((CHECKS + 1))
     fail "changed beyond what was read: $calls calls, last $(tail -1 "$REC")"
 
 # A generated file reports size 0: it has not become shorter, and its last line is listed.
-sweep VORIZA=/proc -- /N /Aversion
-expect_rc "procfs file" 0
-expect_grep "procfs file" "$T/out" "    1:  "
-grep -q 'not read to its end\|changed while' "$T/err" && fail "procfs file: $(cat "$T/err")"
+# (Linux's: Windows has no generated files of this kind.)
+if [ "$HOST" = posix ]; then
+    sweep VORIZA=/proc -- /N /Aversion
+    expect_rc "procfs file" 0
+    expect_grep "procfs file" "$T/out" "    1:  "
+    grep -q 'not read to its end\|changed while' "$T/err" && fail "procfs file: $(cat "$T/err")"
+fi
 
 finish

@@ -16,7 +16,7 @@ chmod +x "$T/bin/fds.sh"
 # A first live run, held in its first call.
 rm -f "$REC"
 (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" RARUDU_SLEEP=3 \
-    "$MSGSWEEP" /D1 </dev/null >"$T/first.out" 2>"$T/first.err") &
+    ${RUNNER[@]+"${RUNNER[@]}"} "$MSGSWEEP" /D1 </dev/null >"$T/first.out" 2>"$T/first.err") &
 first=$!
 wait_until 5 grep -qs '^call$' "$REC"
 
@@ -25,9 +25,17 @@ expect_rc "second live run" 4
 echo 'msgsweep: another live sweep of this board is running (it holds the lock on the base directory); not started' |
     expect_err "second live run"
 grep -q '^ *[0-9]*:  ' "$T/out" && fail "second live run: listed areas"
-# The same board named in DOS form is the same board.
-sweep VORIZA="C:$(printf '%s' "$BOARD" | tr / '\\')" PATH="$T/bin" -- /D1
-expect_rc "second live run, DOS form" 4
+# The same board named in DOS form is the same board (on Windows: in another letter case,
+# and through a short name).
+if [ "$HOST" = posix ]; then
+    sweep VORIZA="C:$(printf '%s' "$BOARD" | tr / '\\')" PATH="$T/bin" -- /D1
+    expect_rc "second live run, DOS form" 4
+else
+    sweep VORIZA="$(hostpath "$BOARD" | tr a-z A-Z)" PATH="$T/bin" -- /D1
+    expect_rc "second live run, upper case" 4
+    sweep VORIZA="$(hostpath "$BOARD")\\..\\$(basename "$BOARD")\\" PATH="$T/bin" -- /D1
+    expect_rc "second live run, another spelling" 4
+fi
 # A test run takes no lock.
 sweep VORIZA="$BOARD" -- /D1 /N
 expect_rc "test run beside it" 0
@@ -39,7 +47,27 @@ expect_rc "first live run" 0
 [ "$(grep -c '^call$' "$REC")" = 2 ] || fail "first live run: both areas called once"
 
 # Once it has ended, the next live run goes ahead (no lock is left behind), and the area
-# processor does not hold the lock's descriptor.
+# processor does not hold the lock's descriptor (on Windows a child inherits only the
+# standard handles, checked in test_status.sh).
+if [ "$HOST" = win32 ]; then
+    sweep VORIZA="$BOARD" PATH="$T/bin" -- /D1
+    expect_rc "after the first" 0
+    # A sweep that is killed leaves the lock abandoned, which the next one takes. (Under
+    # Wine the sweep's Windows process is the Unix process started here: killing it ends the
+    # Windows process at once, as TerminateProcess would.)
+    rm -f "$REC"
+    (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" RARUDU_SLEEP=5 \
+        ${RUNNER[@]+"${RUNNER[@]}"} "$MSGSWEEP" /D1 </dev/null >/dev/null 2>&1) &
+    first=$!
+    for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
+    kill -KILL "$first"
+    wait "$first"
+    [ "$(grep -c '^call$' "$REC")" = 1 ] || fail "killed sweep: ended by itself"
+    sweep VORIZA="$BOARD" PATH="$T/bin" -- /D1
+    expect_rc "after a killed sweep" 0
+    finish
+    exit
+fi
 cp "$T/bin/fds.sh" "$T/bin/rarudu.exe"
 sweep VORIZA="$BOARD" PATH="$T/bin:/usr/bin:/bin" FDS="$T/fds" -- /D1
 expect_rc "after the first" 0

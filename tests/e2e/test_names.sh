@@ -1,6 +1,10 @@
 # Names that came from the host are looked for in the host's spelling before any twin in
 # another letter case; a place that cannot be searched is named when nothing is found.
 . "$(dirname "$0")/lib.sh"
+# Windows' names are case-blind, so a directory there has no twin in another letter case;
+# the unsearchable places need a user without root's rights and a descriptor limit, which a
+# program under Wine does not meet as a POSIX one does.
+if [ "$HOST" = win32 ]; then echo "skipped: twins and unsearchable places are POSIX's"; exit 77; fi
 
 REC=$T/record
 # stand DIR: a stand-in rarudu.exe in DIR.

@@ -2,6 +2,8 @@
 # The Debian package: its fields and files, lintian's verdict, the packaged program at
 # work, and the systemd examples as systemd-analyze reads them.
 . "$(dirname "$0")/lib.sh"
+# The Windows build's package is the ZIP archive, checked in test_install.sh.
+if [ "$HOST" = win32 ]; then echo "skipped: the Debian package is POSIX's"; exit 77; fi
 need cpack dpkg-deb dpkg-parsechangelog lintian systemd-analyze systemd-escape readelf man
 
 (cd "$T" && cpack -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$T/pkg" >"$T/cpack" 2>&1) ||

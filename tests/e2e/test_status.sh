@@ -16,28 +16,50 @@ run() {
     local envs=()
     while [ "$1" != "--" ]; do envs+=("$1"); shift; done
     shift
-    (cd "$WORK" && eval 'clean_exec ${envs[@]+"${envs[@]}"} "$MSGSWEEP" "$@"' "${redir[@]}")
+    (cd "$WORK" && eval 'clean_exec ${envs[@]+"${envs[@]}"} ${RUNNER[@]+"${RUNNER[@]}"} "$MSGSWEEP" "$@"' "${redir[@]}")
     RC=$?
+    [ "$HOST" = win32 ] && [ -f "$T/err" ] && sed -i 's/\r$//' "$T/err"
+    return 0
 }
 
 # A closed standard input: the list file must not become descriptor 0, where the key check
-# would read its bytes as keys (a list of more than one read buffer shows it).
-for i in $(seq 300); do printf '10 C:\\MAIL\\AREA%04d Area number %d\n' "$i" "$i"; done >"$BOARD/DUZOVE.BBS"
-run '<&-' ">$T/out" "2>$T/err" -- VORIZA="$BOARD" -- /D1 /N
-expect_rc "stdin closed" 0
-[ "$(grep -c 'would have been called' "$T/out")" = 300 ] || fail "stdin closed: not every area shown"
-grep -q 'QUIT' "$T/out" && fail "stdin closed: list bytes read as keys"
-expect_err "stdin closed" </dev/null
+# would read its bytes as keys (a list of more than one read buffer shows it). Under Wine a
+# Unix descriptor closed here is taken by a file of Wine's own before the Windows program
+# starts, so these cases are POSIX's; tests/windows/nohandles starts the Windows build with
+# absent standard handles instead.
+if [ "$HOST" = posix ]; then
+    for i in $(seq 300); do printf '10 C:\\MAIL\\AREA%04d Area number %d\n' "$i" "$i"; done >"$BOARD/DUZOVE.BBS"
+    run '<&-' ">$T/out" "2>$T/err" -- VORIZA="$BOARD" -- /D1 /N
+    expect_rc "stdin closed" 0
+    [ "$(grep -c 'would have been called' "$T/out")" = 300 ] || fail "stdin closed: not every area shown"
+    grep -q 'QUIT' "$T/out" && fail "stdin closed: list bytes read as keys"
+    expect_err "stdin closed" </dev/null
 
-# Standard input and output closed in a live run: the processor gets the null device for
-# both, never a file of its own; the lost output is reported once and gives status 5.
+    # Standard input and output closed in a live run: the processor gets the null device for
+    # both, never a file of its own; the lost output is reported once and gives status 5.
+    board '1 C:\A a' '2 C:\B b'
+    rm -f "$REC"
+    run '<&-' '>&-' "2>$T/err" -- VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" -- /D1
+    expect_rc "stdin and stdout closed" 5
+    echo 'msgsweep: standard output: Bad file descriptor' | expect_err "stdin and stdout closed"
+    printf 'fd0=/dev/null\nfd1=/dev/null\n%.0s' 1 2 | diff -u - <(grep -E '^fd[01]=' "$REC") ||
+        fail "stdin and stdout closed: the processor's standard files"
+else
+    # Started by a Windows parent without standard input and output: the sweep and the
+    # processor get NUL for both, and the lost output is reported as on POSIX.
+    board '1 C:\A a' '2 C:\B b'
+    rm -f "$REC"
+    (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" \
+        "${RUNNER[@]}" "$NOHANDLES" "$T/err" "$MSGSWEEP" /D1 </dev/null >/dev/null 2>&1)
+    RC=$?
+    sed -i 's/\r$//' "$T/err"
+    expect_rc "no standard input and output" 5
+    echo 'msgsweep: standard output: Bad file descriptor' | expect_err "no standard input and output"
+    printf 'fd0=NUL\nfd1=NUL\n%.0s' 1 2 | diff -u - <(grep -E '^fd[01]=' "$REC") ||
+        fail "no standard input and output: the processor's standard files"
+fi
+
 board '1 C:\A a' '2 C:\B b'
-rm -f "$REC"
-run '<&-' '>&-' "2>$T/err" -- VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" -- /D1
-expect_rc "stdin and stdout closed" 5
-echo 'msgsweep: standard output: Bad file descriptor' | expect_err "stdin and stdout closed"
-printf 'fd0=/dev/null\nfd1=/dev/null\n%.0s' 1 2 | diff -u - <(grep -E '^fd[01]=' "$REC") ||
-    fail "stdin and stdout closed: the processor's standard files"
 
 # Output that cannot be written: one line on standard error, status 5, the work done all
 # the same. /dev/full is unbuffered (a device); a pipe whose reader has gone, with SIGPIPE
@@ -53,10 +75,16 @@ for args in --help --version /N; do
 done
 mkfifo "$T/fifo"
 (trap '' PIPE; cd "$WORK" && exec 5<>"$T/fifo" >"$T/fifo" 5<&- &&
-    clean_exec VORIZA="$BOARD" "$MSGSWEEP" /N 2>"$T/err" </dev/null)
+    clean_exec VORIZA="$BOARD" ${RUNNER[@]+"${RUNNER[@]}"} "$MSGSWEEP" /N 2>"$T/err" </dev/null)
 RC=$?
+[ "$HOST" = win32 ] && sed -i 's/\r$//' "$T/err"
 expect_rc "reader gone" 5
-echo 'msgsweep: standard output: Broken pipe' | expect_err "reader gone"
+# Windows' C runtime names the pipe being closed (ERROR_NO_DATA) "Invalid argument".
+if [ "$HOST" = posix ]; then
+    echo 'msgsweep: standard output: Broken pipe' | expect_err "reader gone"
+else
+    echo 'msgsweep: standard output: Invalid argument' | expect_err "reader gone"
+fi
 
 # Areas not processed: the closing line counts them by reason; a test run reports the same
 # status as the live run, for all but the calls it does not make.

@@ -3,6 +3,9 @@
 # the sweep ends, and a terminal that hangs up is no answer.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/tmux.sh"
+# Wine's console on a terminal takes no key from it while no read waits, so a key typed
+# during a call never reaches the key check: on Windows this is checked by hand.
+if [ "$HOST" = win32 ]; then echo "skipped: keys typed ahead do not reach Wine's console"; exit 77; fi
 board '1 C:\A First' '2 C:\B Second' '3 C:\C Third'
 mkdir -p "$T/bin"
 cp "$RARUDU" "$T/bin/rarudu.exe"

@@ -110,6 +110,22 @@ TEST(SplitCmd, RefusesWhatDoesNotFit)
     EXPECT_EQ(n, 2);
 }
 
+// The program's name on a Windows command line: quotes without escapes, or up to a blank.
+TEST(SkipProgram, TheNameEndsAtItsClosingQuoteOrFirstBlank)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"\"C:\\Program Files\\msgsweep.exe\" /N", " /N"},
+        {"msgsweep.exe /D1 /N", " /D1 /N"},
+        {"msgsweep.exe\t/N", "\t/N"},
+        {"\"C:\\BBS\\\"/N", "/N"},          // a backslash before the quote escapes nothing
+        {"C:\\a\"b c\" /N", " c\" /N"},    // a quote inside an unquoted name is part of it
+        {"msgsweep", ""},
+        {"\"unclosed /N", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases) EXPECT_STREQ(dos::skip_program(c.first), c.second) << c.first;
+}
+
 TEST(SplitCmd, QuoteRightAfterLetterLeavesSwitchEmpty)
 {
     char buf[64];

@@ -1,0 +1,23 @@
+// What the stand-in asks of its host: its own path, its standard files, its environment,
+// and an abnormal end.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// The full path of the running program.
+std::string SELFPATH();
+
+// What standard input (0) or output (1) is: the file or device it is open on (POSIX: the
+// path; Windows: NUL for a device that is no console, else "console", "pipe" or the file's
+// path).
+std::string STDNAME(int fd);
+
+// Writes the host's own lines of the record to f (POSIX: "fds=", "ign=", "blocked=").
+void HOSTSTATE(FILE *f);
+
+// The environment strings, ended by nullptr.
+char **ENVIRONMENT();
+
+// Ends the program abnormally, as signal sig would end it on POSIX.
+[[noreturn]] void ABEND(int sig);

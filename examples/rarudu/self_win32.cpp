@@ -1,0 +1,55 @@
+// The stand-in's host pieces on Windows: its module's path, its standard handles, and for
+// an end by a signal the status a Windows program ends with in the like case.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "self.h"
+
+std::string SELFPATH()
+{
+    static char path[MAX_PATH * 8];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    return n > 0 && n < sizeof path ? std::string(path, n) : std::string();
+}
+
+std::string STDNAME(int fd)
+{
+    HANDLE h = GetStdHandle(fd == 0 ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return std::string();
+    DWORD mode;
+    switch (GetFileType(h)) {
+    case FILE_TYPE_CHAR: return GetConsoleMode(h, &mode) ? "console" : "NUL";
+    case FILE_TYPE_PIPE: return "pipe";
+    case FILE_TYPE_DISK: {
+        static char path[MAX_PATH * 8];
+        DWORD n = GetFinalPathNameByHandleA(h, path, sizeof path, 0);
+        return n > 0 && n < sizeof path ? std::string(path, n) : std::string("file");
+    }
+    default: return std::string();
+    }
+}
+
+// Windows has neither descriptors to list nor signals: nothing more.
+void HOSTSTATE(FILE *) {}
+
+char **ENVIRONMENT() { return _environ; }
+
+// SIGINT: ended by Ctrl-C; SIGSEGV, SIGILL, SIGFPE, SIGABRT: the crash of that kind; any
+// other (SIGKILL, SIGTERM): killed from outside, which leaves exit code 1.
+//   2 -> 0xC000013A   11 -> 0xC0000005   4 -> 0xC000001D   8 -> 0xC0000094   6 -> 0xC0000409
+void ABEND(int sig)
+{
+    UINT code = 1;
+    switch (sig) {
+    case 2: code = 0xC000013A; break;
+    case 4: code = 0xC000001D; break;
+    case 6: code = 0xC0000409; break;
+    case 8: code = 0xC0000094; break;
+    case 11: code = 0xC0000005; break;
+    }
+    TerminateProcess(GetCurrentProcess(), code);
+    abort();
+}

@@ -1,0 +1,171 @@
+// The Windows backend's start, settings, environment, search list, clock and standard
+// handles. The command line and the environment are taken in the OEM code page, as DOS
+// text is written, so that a name with bytes above 0x7F means on Windows what it meant on
+// DOS.
+#include "backend.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "caltime.h"
+#include "platform.h"
+#include "start.h"
+
+namespace win32 {
+
+namespace {
+
+// The command line in the OEM code page: up to 32,767 UTF-16 characters, each at most two
+// bytes in a double-byte code page.
+char command_line[2 * 32767 + 1];
+
+// The environment strings in the OEM code page, one after another, each ended by a zero
+// byte, and one more zero byte after the last: the process's environment block as DOS has
+// it. Four times the block the sweep hands a child: an environment that does not fit here
+// would not fit there either, so the strings that fit are kept and every call is refused
+// as too large.
+constexpr size_t env_copy_size = 4 * os::env_block_size;
+char env_copy[env_copy_size];
+
+// Takes the process's environment block, string by string, converted to the OEM code page.
+// The hidden strings that begin with "=" (each drive's current directory, such as
+// "=C:=C:\BBS", and the last exit code) are kept: a child given a block of its own gets
+// no others, and they tell it the current directory of every drive, as an inherited
+// environment would.
+void take_environment()
+{
+    size_t k = 0;
+    if (wchar_t *block = GetEnvironmentStringsW()) {
+        for (const wchar_t *s = block; *s; s += wcslen(s) + 1) {
+            size_t n = wcslen(s);
+            static char oem[2 * 32767 + 1];
+            if (!to_oem(s, (int)n, oem, sizeof oem)) continue;
+            size_t m = strlen(oem) + 1;
+            if (m == 1 || k + m + 1 > env_copy_size) break;
+            memcpy(env_copy + k, oem, m);
+            k += m;
+        }
+        FreeEnvironmentStringsW(block);
+    }
+    env_copy[k] = 0;
+}
+
+// Does s begin with name and "=", letter case aside? (Windows' variable names are
+// case-blind: a variable set as "voriza" is VORIZA.)
+bool named(const char *s, const char *name)
+{
+    for (; *name; s++, name++) {
+        char a = *s >= 'a' && *s <= 'z' ? (char)(*s - 32) : *s;
+        char b = *name >= 'a' && *name <= 'z' ? (char)(*name - 32) : *name;
+        if (!*s || a != b) return false;
+    }
+    return *s == '=';
+}
+
+}  // namespace
+
+const char *start()
+{
+    SetFileApisToOEM();
+    take_environment();
+    const wchar_t *line = GetCommandLineW();
+    return to_oem(line, -1, command_line, sizeof command_line) ? command_line : nullptr;
+}
+
+}  // namespace win32
+
+namespace os {
+
+using namespace win32;
+
+// ---- Host settings -----------------------------------------------------------------------
+
+// Windows' names are DOS names: no drive map or other setting of the host's own.
+bool read_settings(char *err, size_t errsize)
+{
+    if (errsize) err[0] = 0;
+    return true;
+}
+
+// ---- Environment -------------------------------------------------------------------------
+
+// A name never begins with "=": the hidden strings are no variables.
+const char *get_env(const char *name)
+{
+    if (!*name || *name == '=') return nullptr;
+    for (const char *s = env_copy; *s; s += strlen(s) + 1)
+        if (named(s, name)) return s + strlen(name) + 1;
+    return nullptr;
+}
+
+// DOS's own walk: *pos is the offset of the next string in the block.
+const char *env_next(size_t *pos)
+{
+    if (*pos >= env_copy_size || !env_copy[*pos]) return nullptr;
+    const char *s = env_copy + *pos;
+    *pos += strlen(s) + 1;
+    return s;
+}
+
+// PATH is already in DOS form: it is handed over as it stands, semicolons and all. Quotes
+// around an entry are not removed (DOS has none), so a quoted entry names no directory.
+//   C:\BBS;D:\TOOLS  -> C:\BBS;D:\TOOLS        (unset or empty) -> none
+path_list search_path(char *buf, size_t size)
+{
+    if (size) buf[0] = 0;
+    const char *p = get_env("PATH");
+    if (!p || !*p) return path_list::none;
+    size_t n = strlen(p);
+    if (n >= size) return path_list::too_long;
+    memcpy(buf, p, n + 1);
+    return path_list::found;
+}
+
+// ---- Clock -------------------------------------------------------------------------------
+
+int64_t now() { return (int64_t)time(nullptr); }
+
+void local_time(int64_t t, date *d, time_of_day *tod)
+{
+    time_t s = (time_t)t;
+    struct tm tm;
+    if (localtime_s(&tm, &s) != 0) memset(&tm, 0, sizeof tm);
+    dos::from_tm(tm, d, tod);
+}
+
+// ---- Standard files ----------------------------------------------------------------------
+
+// A standard handle that is absent (the process was started without it) or no longer open.
+static bool absent(HANDLE h)
+{
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return true;
+    SetLastError(NO_ERROR);
+    return GetFileType(h) == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR;
+}
+
+// Each absent standard handle is opened on NUL, for the system (what a child inherits, what
+// the console code reads) and for the C runtime's descriptor of the same number (what the
+// sweep writes to).
+bool std_open(bool *out_closed)
+{
+    static const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    *out_closed = false;
+    for (int fd = 0; fd <= 2; fd++) {
+        if (!absent(GetStdHandle(which[fd]))) continue;
+        if (fd == 1) *out_closed = true;
+        int h = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+        if (h < 0) return false;
+        if (h != fd) {
+            if (_dup2(h, fd) != 0) return false;
+            _close(h);
+        }
+        SetStdHandle(which[fd], (HANDLE)_get_osfhandle(fd));
+    }
+    return true;
+}
+
+}  // namespace os

@@ -1,0 +1,25 @@
+// The system's secure random source on Windows, kept apart from the rest of the backend so
+// that the toolkit library can carry it alone.
+#include "win.h"
+
+#include <bcrypt.h>
+
+#include "random.h"
+
+namespace msgsweep::detail {
+
+bool random_bytes(void *buf, size_t n)
+{
+    constexpr size_t chunk = 0x10000000;  // well inside one call's ULONG count
+    unsigned char *p = (unsigned char *)buf;
+    while (n > 0) {
+        ULONG k = (ULONG)(n < chunk ? n : chunk);
+        if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, p, k, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+            return false;
+        p += k;
+        n -= k;
+    }
+    return true;
+}
+
+}  // namespace msgsweep::detail

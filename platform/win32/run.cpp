@@ -1,0 +1,252 @@
+// The Windows backend's program runs: the current drive and directory as the system keeps
+// them, and an area processor started from its DOS command tail and environment block with
+// CreateProcessW and waited for.
+#include "backend.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform.h"
+
+namespace win32 {
+
+namespace {
+
+// The working directory as the system has it, e.g. C:\BBS; false when it does not fit.
+bool work_dir(char *buf, size_t size)
+{
+    DWORD n = GetCurrentDirectoryA((DWORD)size, buf);
+    return n > 0 && n < size;
+}
+
+// The drive of a full name: 0 for A:, -1 for none (a UNC name such as \\server\share).
+int drive_of(const char *full)
+{
+    char c = full[0];
+    if (full[1] != ':') return -1;
+    if (c >= 'a' && c <= 'z') return c - 'a';
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    return -1;
+}
+
+// The child's command line: its name and the text of the DOS command tail, which on
+// Windows is the command line itself, not quoted again; false when it does not fit.
+//   name "rarudu.exe", tail text " /D C:\MAIL\A\ 100"  -> rarudu.exe /D C:\MAIL\A\ 100
+bool command_line(const char *name, const unsigned char *tail, wchar_t *buf, size_t size)
+{
+    static char line[os::path_size + os::tail_size];
+    size_t n = strlen(name);
+    size_t len = tail[0] <= os::tail_text ? tail[0] : os::tail_text;
+    if (n + len >= sizeof line) return false;
+    memcpy(line, name, n);
+    memcpy(line + n, tail + 1, len);
+    line[n + len] = 0;
+    return from_oem(line, -1, buf, size);
+}
+
+// The child's environment block in Windows' form: the strings of the DOS block up to the
+// empty one that ends them (the word 1 and the full name after it are DOS's own and no
+// variable), each in UTF-16 and ended by a zero, and one more zero after the last. An OEM
+// byte never becomes more than one UTF-16 unit, so a block that fitted the sweep's buffer
+// fits this one.
+wchar_t env_wide[os::env_block_size + 2];
+
+bool environment(const char *block, size_t len)
+{
+    size_t k = 0;
+    for (size_t at = 0; at < len && block[at];) {
+        size_t n = strnlen(block + at, len - at);
+        if (k + n + 2 > sizeof env_wide / sizeof *env_wide) return false;
+        int w = MultiByteToWideChar(CP_OEMCP, 0, block + at, (int)n, env_wide + k,
+                                    (int)(sizeof env_wide / sizeof *env_wide - k - 1));
+        if (w <= 0) return false;
+        k += (size_t)w;
+        env_wide[k++] = 0;
+        at += n + 1;
+    }
+    if (k == 0) env_wide[k++] = 0;
+    env_wide[k] = 0;
+    return true;
+}
+
+// Exception codes with which a process ends when it crashed. A fixed list, so that an
+// ordinary exit(-1) (0xFFFFFFFF) is not taken for one.
+const char *crash_name(DWORD code)
+{
+    static const struct {
+        DWORD code;
+        const char *name;
+    } crashes[] = {
+        {0xC0000005, "access violation"},
+        {0xC0000006, "in-page error"},
+        {0xC000001D, "illegal instruction"},
+        {0xC0000025, "noncontinuable exception"},
+        {0xC000008C, "array bounds exceeded"},
+        {0xC000008D, "floating-point denormal operand"},
+        {0xC000008E, "floating-point division by zero"},
+        {0xC000008F, "floating-point inexact result"},
+        {0xC0000090, "floating-point invalid operation"},
+        {0xC0000091, "floating-point overflow"},
+        {0xC0000092, "floating-point stack check"},
+        {0xC0000093, "floating-point underflow"},
+        {0xC0000094, "integer division by zero"},
+        {0xC0000095, "integer overflow"},
+        {0xC0000096, "privileged instruction"},
+        {0xC00000FD, "stack overflow"},
+        {0xC0000374, "heap corruption"},
+        {0xC0000409, "fast fail"},
+        {0x80000003, "breakpoint"},
+        {0xC000013A, "Ctrl-C"},
+    };
+    for (const auto &c : crashes)
+        if (c.code == code) return c.name;
+    return nullptr;
+}
+
+// How a child ended, from its exit code: a crash's exception or the end by Ctrl-C, Ctrl-Break
+// or a closed console (0xC000013A, the operator's own) is an end by the host; any other
+// code is the child's own.
+//   0xC0000005 -> killed, "exception 0xC0000005 (access violation)"
+//   0xC000013A -> killed, interrupt        1, 0xFFFFFFFF -> not killed
+void ended(DWORD code, os::ending *end)
+{
+    end->killed = end->interrupt = false;
+    end->number = 0;
+    end->cause[0] = 0;
+    const char *name = crash_name(code);
+    if (!name) return;
+    end->killed = true;
+    end->interrupt = code == 0xC000013A;
+    end->number = (int)code;
+    snprintf(end->cause, sizeof end->cause, "exception 0x%08lX (%s)", (unsigned long)code, name);
+}
+
+// The standard handles, for the child to inherit and nothing else: each one that is open,
+// once, made inheritable. Returns how many were put into list.
+int std_handles(HANDLE list[3])
+{
+    static const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    int n = 0;
+    for (DWORD w : which) {
+        HANDLE h = GetStdHandle(w);
+        if (h == nullptr || h == INVALID_HANDLE_VALUE) continue;
+        bool seen = false;
+        for (int i = 0; i < n; i++) seen |= list[i] == h;
+        if (seen || !SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) continue;
+        list[n++] = h;
+    }
+    return n;
+}
+
+// Starts the program with cmdline and env, inheriting the standard handles alone. False
+// with the error code in *err when it could not be started.
+bool start(const wchar_t *app, wchar_t *cmdline, wchar_t *env, PROCESS_INFORMATION *pi,
+           DWORD *err)
+{
+    static char attrs[256];  // one attribute: the handle list
+    static HANDLE handles[3];
+    STARTUPINFOEXW si;
+    memset(&si, 0, sizeof si);
+    si.StartupInfo.cb = sizeof si;
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.StartupInfo.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    si.StartupInfo.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+
+    int n = std_handles(handles);
+    SIZE_T size = sizeof attrs;
+    LPPROC_THREAD_ATTRIBUTE_LIST list = (LPPROC_THREAD_ATTRIBUTE_LIST)attrs;
+    bool listed = n > 0 && InitializeProcThreadAttributeList(list, 1, 0, &size) &&
+                  UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                            n * sizeof(HANDLE), nullptr, nullptr);
+    if (n > 0 && !listed) {
+        *err = GetLastError();
+        return false;
+    }
+    si.lpAttributeList = listed ? list : nullptr;
+    BOOL ok = CreateProcessW(app, cmdline, nullptr, nullptr, listed ? TRUE : FALSE,
+                             EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, env,
+                             nullptr, &si.StartupInfo, pi);
+    *err = ok ? 0 : GetLastError();
+    if (listed) DeleteProcThreadAttributeList(list);
+    return ok;
+}
+
+}  // namespace
+
+}  // namespace win32
+
+namespace os {
+
+using namespace win32;
+
+// A working directory without a drive letter (UNC) has no DOS drive: C: stands for the
+// current drive then, and its current directory is not searched (current_dir fails).
+int current_drive()
+{
+    static char cwd[path_size];
+    if (!work_dir(cwd, sizeof cwd)) return 2;
+    int d = drive_of(cwd);
+    return d >= 0 ? d : 2;
+}
+
+// The system keeps a current directory for every drive; for one other than the working
+// directory's, the full name of "X:." asks for it.
+//   working directory C:\BBS\FILES -> drive C: BBS\FILES     C:\ -> drive C: (empty)
+bool current_dir(int drive, char *buf, size_t size)
+{
+    static char full[path_size];
+    if (drive < 0 || drive >= 26) return false;
+    if (!work_dir(full, sizeof full)) return false;
+    if (drive_of(full) != drive) {
+        const char rel[] = {(char)('A' + drive), ':', '.', 0};
+        DWORD n = GetFullPathNameA(rel, (DWORD)sizeof full, full, nullptr);
+        if (n == 0 || n >= sizeof full || drive_of(full) != drive) return false;
+    }
+    if (full[2] != '\\') return false;
+    size_t n = strlen(full + 3);
+    if (n >= size) return false;
+    memcpy(buf, full + 3, n + 1);
+    return true;
+}
+
+bool run_program(const program &p, ending *end, char *err, size_t errsize)
+{
+    static wchar_t app[path_size];
+    static wchar_t cmdline[path_size + tail_size];  // CreateProcessW may write into it
+    static char why[512];
+    err[0] = 0;
+    ended(0, end);
+    if (!from_oem(p.fullname, -1, app, sizeof app / sizeof *app) ||
+        !command_line(p.name, p.tail, cmdline, sizeof cmdline / sizeof *cmdline)) {
+        snprintf(err, errsize, "cannot run %s: the name is too long", p.fullname);
+        return false;
+    }
+    if (!environment(p.env, p.envlen)) {
+        snprintf(err, errsize, "cannot run %s: the environment is too large", p.fullname);
+        return false;
+    }
+
+    child_starting();
+    PROCESS_INFORMATION pi;
+    DWORD code = 0;
+    bool started = start(app, cmdline, env_wide, &pi, &code);
+    DWORD status = 0;
+    if (started) {
+        CloseHandle(pi.hThread);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        if (!GetExitCodeProcess(pi.hProcess, &status)) status = 0;
+        CloseHandle(pi.hProcess);
+    }
+    child_ended();
+
+    if (!started) {
+        error_text(code, why, sizeof why);
+        snprintf(err, errsize, "cannot run %s: %s", p.fullname, why);
+        return false;
+    }
+    ended(status, end);
+    return true;
+}
+
+}  // namespace os

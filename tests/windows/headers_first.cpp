@@ -1,0 +1,13 @@
+// Compiles only: every header of the sweep, the platform layer and the toolkit first, the
+// Windows headers after them (see headers.cpp).
+#include "answers.h"
+#include "ascii.h"
+#include "caltime.h"
+#include "cmdline.h"
+#include "dosname.h"
+#include "readhash.h"
+#include "platform.h"
+#include "sweep.h"
+#include "toolkit.h"
+
+#include <windows.h>
