@@ -250,7 +250,7 @@ static void unprocessed_line(long areas, const tally &t)
     static char why[why_size];
     const struct { long n; const char *what; } parts[] = {
         {t.failed, "calls that could not be made"},
-        {t.killed, "processors ended by a signal"},
+        {t.killed, "processors that ended abnormally"},
         {t.nodir, "without a directory"},
         {t.cut, "directory cut at column 79"},
     };

@@ -157,7 +157,7 @@ for c in "${ends[@]}"; do
         expect_err "$how" </dev/null
     else
         printf 'msgsweep: area 1: %s\nmsgsweep: area 2: %s\n' "$err" "$err" >"$T/want"
-        echo 'msgsweep: 2 of 2 areas were not processed (processors ended by a signal: 2)' >>"$T/want"
+        echo 'msgsweep: 2 of 2 areas were not processed (processors that ended abnormally: 2)' >>"$T/want"
         expect_err "$how" <"$T/want"
     fi
 done
