@@ -113,8 +113,8 @@ TEST(WholeRun, FailedCallsAreCountedAndEndWithStatus2)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "msgsweep: area 1: rarudu.exe ended by signal 11 (Fake signal)\n"
                      "msgsweep: area 2 has no directory; skipped\n"
-                     "msgsweep: 2 of 2 areas were not processed (processors ended by a "
-                     "signal: 1, without a directory: 1)\n");
+                     "msgsweep: 2 of 2 areas were not processed (processors that ended "
+                     "abnormally: 1, without a directory: 1)\n");
 }
 
 // A read error ends the list there: what was read is swept, the rest is said to be
