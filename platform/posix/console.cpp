@@ -85,9 +85,14 @@ static void set_mode()
     }
 }
 
-// The same outside the handlers, with stop and continue held back meanwhile.
+// The same outside the handlers, with stop and continue held back meanwhile. Without a
+// terminal there is nothing to hold back for: twice per area, in every run from cron.
 static void use_mode(int mode)
 {
+    if (!tty) {
+        wanted = mode;
+        return;
+    }
     sigset_t jobs, old;
     sigemptyset(&jobs);
     sigaddset(&jobs, SIGTSTP);
