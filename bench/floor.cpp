@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The posix_spawn floor of the live-run benchmark: starts a program N times with the same
 // arguments through posix_spawn and waits for each (bench/vforkfloor.cpp does the same by
 // vfork and execve).

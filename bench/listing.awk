@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What a user might write instead of a test run: the listing and test-run lines of an
 # area list file (lines of at most 78 characters, no carriage returns), with mawk.
 #   mawk -v code=/D -v num=100 -v expv= -f listing.awk LIST

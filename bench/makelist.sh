@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Writes an area list of N lines, a realistic mix: areas separated by spaces, some by tabs,
 # descriptions of several words, and an ignored line now and then.
 #   makelist.sh N > LIST

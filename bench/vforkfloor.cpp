@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vfork floor of the live-run benchmark: starts a program N times with the same
 // arguments by a bare vfork and execve and waits for each, the cost of the start itself
 // and the least any sweep must spend.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit Windows with Debian's mingw-w64 (the -posix thread model). The
 # C and C++ runtimes are linked statically, so msgsweep.exe needs no DLL beside it.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; launch.asm: the launcher .COM of msgsweep-dosbox. It starts one DOS program as the area
 ; processor, with every byte of its command tail as given, so that nothing of it goes
 ; through the emulator's shell (which would expand %, cut at |, redirect at < and >).

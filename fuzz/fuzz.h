@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared helpers of the fuzz targets: an invariant check that stops the run loudly.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the text-piece reader and the area-line reader over a whole area list file.
 #include <cstdint>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the command-tail and environment-block builders.
 #include <cstdint>
 #include <cstring>

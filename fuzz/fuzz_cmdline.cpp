@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the division of a raw command line into words, with small buffers.
 #include <cstdint>
 #include <cstring>

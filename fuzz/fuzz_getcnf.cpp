@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the configuration lookup over random streams with small work buffers.
 #include <cstdint>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the search's place builder over random PATH values and current directories,
 // and maps every full name it builds through the DOS-name mapping.
 #include <cstdint>

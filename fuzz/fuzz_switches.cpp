@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the switch lookup and the run options over random argument lists.
 #include <cstdint>
 #include <cstring>

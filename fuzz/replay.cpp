@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target once over every file in the directories or files named on the
 // command line: the corpus as regression tests, without libFuzzer.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ASCII character classes of the sweep, the toolkit and the platform code: plain
 // ASCII, the same in every run and under every locale.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operating-system services the sweep uses, in the DOS terms it was designed around:
 // names are DOS names, programs receive a DOS command tail and environment block. Each
 // host's backend (platform/<host>/) implements them and translates to its host.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages a step needs, only those not installed yet, saying which;
 # through sudo when not root. Sourced by run-example and run-tests.
 

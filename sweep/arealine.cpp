@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the area list file: DOS text pieces, and what one line tells about an area
 // (its listing line and its directory).
 #include <cstdio>

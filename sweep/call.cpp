@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The area processor call: the test-run line, or the search for "rarudu.exe" and its run
 // with a DOS command tail and environment block.
 #include <cstdio>

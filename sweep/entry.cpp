@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's entry point: hands the command line to the sweep and ends the process with
 // the status the sweep returns.
 #include "sweep.h"

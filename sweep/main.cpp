@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sweep driver: banner, run options from the switches, the area list file read line by
 // line, one area processor call per area, the quit prompt, and the exit status.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sweep's two output streams: its own output on standard output, whose first write
 // error is reported once, and the host port's diagnostics on standard error.
 #include <cerrno>

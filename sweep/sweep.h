@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The area sweep's pieces, shared by its source files: the driver's module state (read
 // elsewhere, written only by the driver), the area list reader, and the processor call.
 // All state is fixed-size and module-level; each run starts it afresh.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration lookup: a two-letter key in a stream of blank-separated tokens.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The password maker: two words of its table, drawn from the system's secure source.
 #include <cstdint>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small toolkit helpers: ANSI colour escapes and XOR scrambling of a buffer.
 #include "toolkit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The switch lookup: finds a switch on the command line by its letter.
 #include "toolkit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit's own call for secure random bytes, implemented by each host's backend folder
 // (platform/<host>/random.cpp); internal to the library and not installed.
 #pragma once

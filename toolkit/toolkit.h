@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The utility toolkit: the command-line switch lookup and a few general helpers, all in
 // namespace msgsweep. Results follow one convention: -1 for found (or set), 0 for not found.
 #pragma once

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; dosrec.asm: DOSREC.COM, a DOS program that stands in for the area processor. It does no
 ; work on any message area: it records what it was given and ends with a chosen code.
 ;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the area processor "rarudu.exe". It does no work on any message area: it
 // prints the arguments it received and, for tests, records its call and ends as told.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the stand-in asks of its host: its own path, its standard files, its environment,
 // and an abnormal end.
 #pragma once

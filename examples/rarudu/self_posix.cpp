@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in's host pieces on POSIX: /proc for its path, a real signal for its end.
 #include <fcntl.h>
 #include <signal.h>

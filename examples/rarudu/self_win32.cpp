@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in's host pieces on Windows: its module's path, its standard handles, and for
 // an end by a signal the status a Windows program ends with in the like case.
 #define WIN32_LEAN_AND_MEAN

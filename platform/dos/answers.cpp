@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The find-first answer cache: the search asks the same questions for every area, so
 // answers are kept and given again for as long as the host's change notification reports
 // nothing in any directory that was consulted for them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Find-first answers kept while nothing in their directories changes: host-independent,
 // handed the host's directory questions and its directory change watch.
 #pragma once

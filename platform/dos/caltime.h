@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host's broken-down local time (struct tm) as the DOS date and time of day the platform
 // interface hands out; shared by the backends that have the C library's calendar.
 #pragma once

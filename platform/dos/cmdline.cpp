@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Division of a raw command line into words: blanks separate, double quotes group, and a
 // backslash before a double quote makes it literal.
 #include "cmdline.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Division of a raw command line into words, for hosts that hand over the line whole (the
 // Windows backend divides its command line with it).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mapping of DOS-style names onto host files: each drive is a host directory of the
 // backend's drive map, both slashes separate components, and each component is matched
 // without regard to ASCII letter case.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mapping of DOS-style names (drive, backslashes, any letter case) onto a host's files.
 // Host-independent: the backend supplies its drive map and the two directory questions.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hash a backend keeps of what it has read of a file, to tell later whether the file
 // still holds those bytes: 64-bit FNV-1a, continued over each stretch read.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The sweep's INT 23h (break) entry, installed by the backend's os::console_init.
 // INT 23h, a break (Ctrl-C or Ctrl-Break) that DOS noticed. A break in another process
 // (the area processor) goes to the handler found at start, which ends that process. One in

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Reports the size of a DOS program's .COM image and of the segment it takes when loaded,
 # and fails the build when the file would not fit one 64 KB segment after its program
 # segment prefix. Run with -DCOM=<the .COM> -DELF=<the linked program> -DNM=<nm>.

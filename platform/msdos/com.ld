@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Layout of MSGSWEEP.COM: the tiny model, code, data, BSS and a 4 KB stack in one 64 KB
    segment after the 256-byte program segment prefix. */
 OUTPUT_FORMAT(elf32-i386)

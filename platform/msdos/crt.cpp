@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS build's tiny C runtime: string and memory functions, standard output and error
 // over DOS handles (text mode: "\n" is written as CR LF), and a printf-family formatter.
 #include <cerrno>

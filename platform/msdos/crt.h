@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the DOS build's C runtime offers its backend beyond the C library functions.
 #pragma once
 

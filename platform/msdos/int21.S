@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The register-level INT 21h call behind the DOS services.
     .code16gcc
     .text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS services of int21.h, one INT 21h function each.
 #include "int21.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS services the backend uses, each an INT 21h function of its own: small wrappers
 // over one register-level call, so that the backend reads in DOS terms.
 #pragma once

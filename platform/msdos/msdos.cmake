@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The DOS program MSGSWEEP.COM: the sweep, the switch lookup and the DOS backend with its
 # tiny C runtime, linked as a tiny-model .COM; and its tests in DOSBox. Included by the
 # top-level CMakeLists.txt when the msdos toolchain is in use.

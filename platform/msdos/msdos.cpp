@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS backend of the platform layer: the environment from the program segment prefix,
 // the DOS clock, files by handle, the console through standard input and output, and the
 // area processor run with load-and-execute. Every service is one INT 21h function.

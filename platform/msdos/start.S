@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Start-up of MSGSWEEP.COM. DOS enters at 100h with CS = DS = ES = SS = the program
 // segment prefix. Checks that the segment is whole, sets the stack, zeroes the BSS, gives
 // back all memory beyond the program (INT 21h 4Ah) for the area processor, runs static

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Toolchain for the DOS program MSGSWEEP.COM: the host's g++ in 16-bit mode (-m16: code
 # for a 386 or later in real mode), freestanding, with the DOS backend's own C runtime.
 set(CMAKE_SYSTEM_NAME Generic)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the pieces of the POSIX backend share among themselves (not part of the interface):
 // the drive map, the cached name lookup, and the terminal's hand-over to a child.
 #pragma once

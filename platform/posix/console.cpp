@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX backend's console: the terminal as a DOS keyboard, the signals that put it back
 // however the sweep ends or stops, and its hand-over to a running area processor.
 #include <poll.h>

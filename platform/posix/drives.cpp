@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX backend's drives: the drive map the operator gives in MSGSWEEP_DRIVES (the same
 // setting the DOSBox runner reads), and the current drive and directory it makes of the
 // working directory.

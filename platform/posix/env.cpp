@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX backend's environment, search list, clock and standard descriptors.
 #include <fcntl.h>
 #include <unistd.h>

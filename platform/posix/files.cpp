@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX backend's files: DOS names mapped onto host files, the area list file read
 // with a check that it has not changed under the reader, the board lock and find-first.
 #include <dirent.h>

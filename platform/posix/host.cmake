@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The POSIX backend's sources, with directory change notification where the host has it,
 # and the start of child programs by vfork where the host has it, else by posix_spawn
 # (MSGSWEEP_SPAWN=posix chooses posix_spawn anyway).

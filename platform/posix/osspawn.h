@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting a program as a child process, as cheaply as the host allows: one call, with a
 // backend per host (vfork where the host has it, posix_spawn elsewhere).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting a program by posix_spawn, for hosts without vfork: the signals to reset become
 // the spawn attributes' default set, and the child's mask is emptied.
 #include <spawn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting a program by vfork and execve. Until its exec the child runs in the parent's
 // memory and on its stack, so it makes only async-signal-safe calls, changes nothing of the
 // parent's but the one word that carries a failed exec's errno back, and runs with every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's secure random source on POSIX hosts, for the toolkit's password maker; the
 // toolkit library carries it alone, without the rest of the backend.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX backend's program runs: an area processor started from its DOS command tail
 // and environment block and waited for.
 #include <signal.h>

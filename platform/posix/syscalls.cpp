@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of replaceable system calls, holding the real ones unless a test replaced it.
 #include "syscalls.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system calls of the POSIX backend whose failures matter, in one replaceable table:
 // they default to the real calls, and a unit test puts its own in to make them fail.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Change notification for directories, so that answers drawn from them can be reused for
 // exactly as long as nothing in them changes. Hosts without it report a change always.
 #pragma once

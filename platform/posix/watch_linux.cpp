@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Directory change notification on Linux, by inotify. Changes made from another machine
 // on a network file system are not reported there, so such directories are not watched.
 #include <sys/inotify.h>

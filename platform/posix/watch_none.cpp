@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Directory change notification for hosts without it: every answer is looked up anew.
 #include "watch.h"
 

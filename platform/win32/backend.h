@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the pieces of the Windows backend share among themselves (not part of the
 // interface): text in the OEM code page, the system's error texts, and the console's
 // hand-over to a running area processor.

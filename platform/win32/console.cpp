@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows backend's console: the console as a DOS keyboard (or a pipe or file as
 // standard input), output in the OEM code page, the handler that puts the console back
 // however the sweep ends, and its hand-over to a running area processor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's entry point on Windows: the raw command line in the OEM code page, less the
 // program's name, divided into words by the project's own rules and handed to the sweep
 // driver. The C runtime's own argument list is not used.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows backend's start, settings, environment, search list, clock and standard
 // handles. The command line and the environment are taken in the OEM code page, as DOS
 // text is written, so that a name with bytes above 0x7F means on Windows what it meant on

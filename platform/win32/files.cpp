@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows backend's files: DOS names are the host's own (in the OEM code page), the
 // area list file read with a check that it has not changed under the reader, find-first,
 // and the board lock.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows backend's sources, its own entry point (the raw command line), and the
 # system library of its random source.
 set(MSGSWEEP_OS_SOURCES

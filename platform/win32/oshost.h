@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sizes that are facts of Windows hosts, for the platform interface; platform.h includes
 // this file of the chosen backend as <oshost.h>.
 #pragma once

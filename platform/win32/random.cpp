@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's secure random source on Windows, kept apart from the rest of the backend so
 // that the toolkit library can carry it alone.
 #include "win.h"

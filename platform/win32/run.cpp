@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows backend's program runs: the current drive and directory as the system keeps
 // them, and an area processor started from its DOS command tail and environment block with
 // CreateProcessW and waited for.

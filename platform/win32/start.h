@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the Windows entry point asks of the backend beyond the platform interface. It
 // includes no Windows header, so that the entry point needs none.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows backend's text: conversions between the system's UTF-16 and the OEM code
 // page that DOS text is written in, and the system's own error texts.
 #include "backend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows headers as the Windows backend uses them: the lean set, and no min/max
 // macros to clash with the C++ library.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for the end-to-end tests: a temporary board, a clean environment, and checks.
 # The test script sets MSGSWEEP, RARUDU and VERSION in the environment (CTest does).
 set -u

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Live sweeps through msgsweep-dosbox with the DOS recorder DOSREC.COM under DOSBox: what the
 # DOS program receives, its output and exit code, the runner's refusals, the timeout, and
 # Ctrl-C, Ctrl-Z, SIGTERM and SIGHUP during a DOS run. Independent emulator runs go in

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The drive map MSGSWEEP_DRIVES: DOS names on the operator's drives, host-form names outside
 # them, the current drive that follows the working directory, and a bad value refused
 # before anything is shown.

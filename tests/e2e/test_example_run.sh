@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The documented example run, byte for byte at a fixed clock, as a test run and live.
 . "$(dirname "$0")/lib.sh"
 

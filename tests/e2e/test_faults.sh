@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Faults from outside: output that goes away, a list file that changes or is odd, and
 # termination signals with no area processor running.
 . "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Help and version without side effects, the manual page and the install rules (the
 # Debian package is test_package.sh); for Windows the ZIP archive.
 . "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Job control at an interactive shell on a real terminal (a tmux pane): Ctrl-Z and fg
 # during a call and at the prompt, SIGSTOP, and a sweep started in the background.
 . "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The keyboard check and the quit prompt with keys typed ahead on standard input.
 . "$(dirname "$0")/lib.sh"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The area list file changed under a live sweep: rewritten in place (stop, status 3), or
 # touched in ways that leave what was read as it was (go on), and files whose size means
 # nothing.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The area list file: where it is looked for, what cannot be opened, and how its lines
 # are read on the host.
 . "$(dirname "$0")/lib.sh"

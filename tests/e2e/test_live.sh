@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Live runs with the stand-in area processor: where it is found, what it receives, and
 # what happens when a call cannot be made or the processor ends badly.
 . "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Two live sweeps of one board: the second ends at once with status 4; test runs and
 # other boards are not held back, and the lock goes with the run that held it.
 . "$(dirname "$0")/lib.sh"

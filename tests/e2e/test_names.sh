@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Names that came from the host are looked for in the host's spelling before any twin in
 # another letter case; a place that cannot be searched is named when nothing is found.
 . "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Areas that were not processed, output that could not be written and closed standard
 # files: what standard error says about them, and the exit status they give.
 . "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # On a real terminal (a tmux pane): a key pressed while an area is processed brings up the
 # quit prompt, Ctrl-C at the prompt is only a key, the terminal's mode is put back however
 # the sweep ends, and a terminal that hangs up is no answer.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for the end-to-end tests on a real terminal: a tmux pane per run, its text, and
 # waiting for it. Sourced after lib.sh.
 command -v tmux >/dev/null || { echo "tmux is needed for this test"; exit 1; }

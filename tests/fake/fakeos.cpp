@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fake platform backend: every operating-system service answered from test data.
 #include "fakeos.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fake platform backend for the unit tests and the fuzz targets: environment, files, keys,
 // drives and program runs are all in memory, set up by each test.
 #pragma once

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; closestd.asm: CLOSESTD.COM, a DOS parent that runs a program with some of its standard
 ; handles closed, as a careless parent might. Its command tail:
 ;   CLOSESTD HANDLES PROGRAM [TAIL]     e.g. CLOSESTD 0 C:\MSGSWEEP.COM /N

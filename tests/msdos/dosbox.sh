@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for the DOSBox tests: a private drive C:, DOS commands gathered into one DOSBox
 # start, and checks of the files the commands leave. The test script sets MSGSWEEPCOM,
 # DOSREC, CLOSESTD, VERSION and BUILD_DIR in the environment (CTest does); KEEP=1 keeps the

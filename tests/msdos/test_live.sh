@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # MSGSWEEP.COM's live runs in DOSBox, with the DOS recorder DOSREC.COM as RARUDU.EXE found
 # along a DOS PATH: its command tail, file control blocks, current directory and
 # environment block; the order of the output in a file; calls that cannot be made; a list

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The DOS package: a ZIP that holds MSGSWEEP.COM, exactly as built, and the licence, and
 # nothing else.
 . "$(dirname "$0")/dosbox.sh"

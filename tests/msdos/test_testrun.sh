@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # MSGSWEEP.COM's test runs in DOSBox: the example run byte for byte with DOS line ends,
 # the switch rows of the test-run line, keys from a redirected standard input, the DOS
 # text rules of the list file, list files that cannot be opened, and a closed standard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real POSIX backend with its system calls replaced where a fault must be made: read
 // errors and interrupted reads of the list file, a start that fails, the child's argument
 // and environment made from the DOS tail and block, and a terminal that refuses its modes;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The child of the start tests: writes to the file named by its first argument what it
 // received: "arg" and "env" lines, then "ign N" for each ignored signal, "blocked N" for
 // each blocked one and "fd N" for each open descriptor.

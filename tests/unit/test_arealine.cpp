@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the area list file in DOS text pieces, and what each line gives: the listing
 // line and the area directory.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The area processor call: command tail, environment block, the places searched, and
 // the call itself over the fake backend.
 #include <gtest/gtest.h>

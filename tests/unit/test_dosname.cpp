@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mapping of DOS names onto a small fake host tree.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs over the fake backend: the example run byte for byte, failed calls, a read
 // error, the board lock of a live run, a list file that changes under the sweep, and a
 // terminal that hangs up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting a child program with the host's start function (not the fake backend): what the
 // child receives (arguments, environment, signals, mask, descriptors) and the errno of a
 // start that fails. Built once per start backend the host can use.

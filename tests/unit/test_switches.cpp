@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Switch lookup, word division, the number rule and the run options built from them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit helpers: configuration lookup, colour escapes, scrambling, passwords.
 #include <gtest/gtest.h>
 

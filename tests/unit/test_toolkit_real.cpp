@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit as another program links it: GETPW over the system's own random source.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Directory change notification over the host's own (inotify): a change is reported, and a
 // "no change" that is held to save system calls gives way after watch_again or a moment.
 #include <gtest/gtest.h>

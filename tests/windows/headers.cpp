@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compiles only: the Windows headers together with every header of the sweep, the platform
 // layer and the toolkit, in both orders of inclusion, so that no name of the project meets
 // one of the macros windows.h defines (IN, OUT, ERROR, DELETE, min, ...).

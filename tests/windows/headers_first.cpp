@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compiles only: every header of the sweep, the platform layer and the toolkit first, the
 // Windows headers after them (see headers.cpp).
 #include "answers.h"

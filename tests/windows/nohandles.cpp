@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test helper for the Windows build: runs a program without standard input and output,
 // as a parent may start it, with standard error to a file.
 //   nohandles ERRFILE PROGRAM [ARG...]   ends with the program's exit code; 120 when it
