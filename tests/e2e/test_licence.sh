@@ -2,6 +2,7 @@
 # Every source, script and build file of the project names its licence in its first lines;
 # data files (the example board's list, corpora, word lists, generated package data) do not.
 . "$(dirname "$0")/lib.sh"
+[ "${MSGSWEEP_HOST:-posix}" = posix ] || { echo "SKIP: the sources are checked once, by the host build"; exit 77; }
 need git
 cd "$SOURCE_DIR" || exit 1
 git rev-parse --is-inside-work-tree >/dev/null 2>&1 || { echo "SKIP: not a git checkout"; exit 77; }
