@@ -42,14 +42,17 @@ run() {
     return 0
 }
 
-# The list is 300 lines (11,700 bytes), more than one read of the sweep: at the change the
-# buffer still holds lines of the old text, which must not be called either.
+# The list is N lines (39 bytes each: 4,680 bytes), more than one 4 KB read of the sweep:
+# at the change the buffer still holds lines of the old text, which must not be called
+# either. (Few enough that under Wine, whose process start fails now and then under load,
+# a run of the cases starts few processes.)
+N=120
 #   same size, other text | larger, other text
 # A list written a while before the sweep has a settled time stamp, and a write shows in
 # it; one written just now is compared by its text.
 for how in "same size" "larger size" "same size, settled stamp"; do
-    areas 1 300 AREA >"$LIST"
-    if [ "$how" = "larger size" ]; then areas 1 400 YYYYY >"$T/new"; else areas 1 300 XXXX >"$T/new"; fi
+    areas 1 $N AREA >"$LIST"
+    if [ "$how" = "larger size" ]; then areas 1 $((N + 100)) YYYYY >"$T/new"; else areas 1 $N XXXX >"$T/new"; fi
     [ "$how" = "same size, settled stamp" ] && sleep 0.1
     run
     expect_rc "rewritten, $how" 3
@@ -62,28 +65,28 @@ done
 # No change to what was read: the same text saved again; more lines added at the end;
 # a line changed that had not been read yet. All areas are called, status 0.
 for wait in 0 0.1; do
-    areas 1 300 AREA >"$LIST"
+    areas 1 $N AREA >"$LIST"
     cp "$LIST" "$T/new"
     sleep "$wait"
     run
     expect_rc "same text saved again (after ${wait} s)" 0
     CHECKS=$((CHECKS + 1))
-    [ "$calls" = 300 ] || fail "same text saved again (after ${wait} s): $calls calls"
+    [ "$calls" = $N ] || fail "same text saved again (after ${wait} s): $calls calls"
 done
 
-areas 1 300 AREA >"$LIST"
-areas 1 302 AREA >"$T/new"
+areas 1 $N AREA >"$LIST"
+areas 1 $((N + 2)) AREA >"$T/new"
 run
 expect_rc "grown at its end" 0
 CHECKS=$((CHECKS + 1))
-[ "$calls" = 302 ] || fail "grown at its end: $calls calls"
+[ "$calls" = $((N + 2)) ] || fail "grown at its end: $calls calls"
 
-areas 1 300 AREA >"$LIST"
-{ areas 1 299 AREA; areas 300 300 LAST; } >"$T/new"
+areas 1 $N AREA >"$LIST"
+{ areas 1 $((N - 1)) AREA; areas $N $N LAST; } >"$T/new"
 run
 expect_rc "changed beyond what was read" 0
 CHECKS=$((CHECKS + 1))
-[ "$calls" = 300 ] && [ "$(tail -1 "$REC")" = 'C:\MAIL\LAST0300\' ] ||
+[ "$calls" = $N ] && [ "$(tail -1 "$REC")" = "C:\\MAIL\\LAST0$N\\" ] ||
     fail "changed beyond what was read: $calls calls, last $(tail -1 "$REC")"
 
 # A generated file reports size 0: it has not become shorter, and its last line is listed.
