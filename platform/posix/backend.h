@@ -28,12 +28,12 @@ void forget_lookups();
 // Why the last directory question went unanswered, for the search's failure line.
 const char *lookup_failure();
 
-// The signals every area processor gets back at their defaults (those the sweep caught),
-// and those it was started with ignored, which stay ignored (see os::console_init).
+// The signals the sweep gave a handler, which every area processor gets back at their
+// defaults; those it was started with ignored have none and stay ignored (see
+// os::console_init).
 struct child_signals {
-    const int *reset;
-    int nreset;
-    const sigset_t *ignored;
+    const int *handled;
+    int nhandled;
 };
 child_signals signals_for_child();
 

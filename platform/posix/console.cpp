@@ -29,7 +29,6 @@ static int input_end;             // standard input has ended
 static volatile sig_atomic_t hungup_flag;  // the terminal has gone
 static volatile sig_atomic_t child_running;
 static volatile sig_atomic_t pending_sig;
-static sigset_t ignored_at_start;  // signals the sweep was started with ignored
 
 // The mode the sweep wants the terminal in while the terminal is its own: the terminal's
 // own mode (orig_mode) while the area processor runs and at the end, else key_mode, or
@@ -59,8 +58,8 @@ static const struct {
 
 // The caught signals that catch_signal gave their handler: the area processor gets each
 // back at its default.
-static int reset_sigs[sizeof caught / sizeof caught[0]];
-static int nreset;
+static int handled_sigs[sizeof caught / sizeof caught[0]];
+static int nhandled;
 
 // Is the sweep in the terminal's foreground process group? 1 yes; 0 no, it is a background
 // job and the terminal belongs to another; -1 the terminal has gone (hung up). A terminal
@@ -164,17 +163,14 @@ static void catch_signal(int sig, void (*fn)(int))
 {
     struct sigaction old;
     sigaction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) {
-        sigaddset(&ignored_at_start, sig);
-        return;
-    }
+    if (old.sa_handler == SIG_IGN) return;  // ignored by whoever started the sweep: left so
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sa.sa_handler = fn;
     sa.sa_flags = SA_RESTART;  // a stop or continue does not fail a write under way
     sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, nullptr);
-    if (nreset < (int)(sizeof reset_sigs / sizeof reset_sigs[0])) reset_sigs[nreset++] = sig;
+    if (nhandled < (int)(sizeof handled_sigs / sizeof handled_sigs[0])) handled_sigs[nhandled++] = sig;
 }
 
 }  // namespace posix
@@ -188,7 +184,6 @@ void os::console_init()
     else
         setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
 
-    sigemptyset(&ignored_at_start);
     if (isatty(0) && sys().tcgetattr(0, &orig_mode) == 0) {
         key_mode = orig_mode;
         key_mode.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
@@ -333,7 +328,7 @@ void os::exit(int status)
 
 // ---- The hand-over of the terminal to a child ---------------------------------------------
 
-posix::child_signals posix::signals_for_child() { return {reset_sigs, nreset, &ignored_at_start}; }
+posix::child_signals posix::signals_for_child() { return {handled_sigs, nhandled}; }
 
 bool posix::child_starting()
 {

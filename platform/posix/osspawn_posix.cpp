@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Starting a program by posix_spawn, for hosts without vfork: the signals to reset become
+// Starting a program by posix_spawn, for hosts without vfork: the handled signals become
 // the spawn attributes' default set, and the child's mask is emptied.
 #include <spawn.h>
 
 #include "osspawn.h"
 
 int posix::start_child(pid_t *pid, const char *path, char *const argv[], char *const envp[],
-                       const int *resetsigs, int nreset, const sigset_t *ignored_at_start)
+                       const int *handled, int nhandled)
 {
-    // Signals ignored at the start are still ignored here, and exec keeps them so.
     sigset_t dfl, none;
     sigemptyset(&dfl);
     sigemptyset(&none);
-    for (int i = 0; i < nreset; i++)
-        if (sigismember(ignored_at_start, resetsigs[i]) != 1) sigaddset(&dfl, resetsigs[i]);
+    for (int i = 0; i < nhandled; i++) sigaddset(&dfl, handled[i]);
     posix_spawnattr_t attr;
     int rc = posix_spawnattr_init(&attr);
     if (rc != 0) return rc;

@@ -10,20 +10,17 @@
 
 #include "osspawn.h"
 
-// The child's side, in a frame of its own below start_child's, so its locals stay as they
-// were when the parent resumes.
+// The child's side, in a frame of its own below start_by_vfork's, so its locals stay as
+// they were when the parent resumes.
 [[noreturn]] __attribute__((noinline)) static void run_child(const char *path, char *const argv[],
                                                              char *const envp[],
-                                                             const int *resetsigs, int nreset,
-                                                             const sigset_t *ignored_at_start,
+                                                             const int *handled, int nhandled,
                                                              volatile int *err)
 {
     struct sigaction sa = {};
+    sa.sa_handler = SIG_DFL;
     sigemptyset(&sa.sa_mask);
-    for (int i = 0; i < nreset; i++) {
-        sa.sa_handler = sigismember(ignored_at_start, resetsigs[i]) == 1 ? SIG_IGN : SIG_DFL;
-        sigaction(resetsigs[i], &sa, nullptr);
-    }
+    for (int i = 0; i < nhandled; i++) sigaction(handled[i], &sa, nullptr);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -32,8 +29,8 @@
     _exit(127);
 }
 
-int posix::start_child(pid_t *pid, const char *path, char *const argv[], char *const envp[],
-                       const int *resetsigs, int nreset, const sigset_t *ignored_at_start)
+int posix::start_by_vfork(pid_t *pid, const char *path, char *const argv[], char *const envp[],
+                          const int *handled, int nhandled)
 {
     // Blocked from before the child exists until its dispositions are reset: a handler of
     // the sweep's must never run in the child, which shares the sweep's memory.
@@ -42,7 +39,7 @@ int posix::start_child(pid_t *pid, const char *path, char *const argv[], char *c
     sigprocmask(SIG_SETMASK, &all, &old);
     volatile int err = 0;
     pid_t p = vfork();
-    if (p == 0) run_child(path, argv, envp, resetsigs, nreset, ignored_at_start, &err);
+    if (p == 0) run_child(path, argv, envp, handled, nhandled, &err);
     int rc = p < 0 ? errno : err;
     sigprocmask(SIG_SETMASK, &old, nullptr);
     if (p > 0 && rc != 0) {

@@ -16,7 +16,7 @@ namespace {
 int spawn_child(pid_t *pid, const char *path, char *const argv[], char *const envp[])
 {
     child_signals s = signals_for_child();
-    return start_child(pid, path, argv, envp, s.reset, s.nreset, s.ignored);
+    return start_child(pid, path, argv, envp, s.handled, s.nhandled);
 }
 
 syscalls table = {::read, spawn_child, ::tcgetattr, ::tcsetattr, ::read};

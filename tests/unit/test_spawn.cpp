@@ -51,14 +51,12 @@ std::set<int> Ignored()
 class Spawn : public ::testing::Test {
 protected:
     std::string dir;
-    sigset_t none;
 
     void SetUp() override
     {
         char t[] = "/tmp/msgsweep-spawn.XXXXXX";
         ASSERT_NE(mkdtemp(t), nullptr);
         dir = t;
-        sigemptyset(&none);
     }
     void TearDown() override { ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0); }
 
@@ -68,16 +66,15 @@ protected:
         ASSERT_EQ(chmod((dir + "/" + name).c_str(), mode), 0);
     }
 
-    // Starts the probe with the name argv0 and these signals to reset, waits for its
-    // end, and reads what it reported.
-    Report Run(const char *argv0, char *const envp[], const int *resetsigs, int nreset,
-               const sigset_t *ignored)
+    // Starts the probe with the name argv0, telling the start which signals have a
+    // handler, waits for its end, and reads what it reported.
+    Report Run(const char *argv0, char *const envp[], const int *handled, int nhandled)
     {
         std::string out = dir + "/report";
         char *const argv[] = {(char *)argv0, (char *)out.c_str(), (char *)"two words", nullptr};
         pid_t pid = -1;
         Report r;
-        int rc = posix::start_child(&pid, SPAWNPROBE, argv, envp, resetsigs, nreset, ignored);
+        int rc = posix::start_child(&pid, SPAWNPROBE, argv, envp, handled, nhandled);
         EXPECT_EQ(rc, 0) << strerror(rc);
         if (rc != 0) return r;
         int status = 0;
@@ -100,16 +97,16 @@ TEST_F(Spawn, ChildGetsExactlyTheArgumentsAndEnvironment)
 {
     char *const envp[] = {(char *)"VORIZA=/srv/bbs", (char *)"EMPTY=", (char *)"PATH=/x:/y",
                           nullptr};
-    Report r = Run("rarudu.exe", envp, nullptr, 0, &none);
+    Report r = Run("rarudu.exe", envp, nullptr, 0);
     const std::vector<std::string> args = {"rarudu.exe", dir + "/report", "two words"};
     EXPECT_EQ(r.args, args);
     const std::vector<std::string> env = {"VORIZA=/srv/bbs", "EMPTY=", "PATH=/x:/y"};
     EXPECT_EQ(r.env, env);
 }
 
-// SIGUSR1 is caught, SIGUSR2 ignored for the moment, SIGHUP was ignored at the start and
-// SIGTERM is ignored but not in the list; SIGINT and SIGUSR1 are blocked in the parent.
-TEST_F(Spawn, SignalsResetExceptIgnoredAtStartAndNoneBlocked)
+// SIGUSR1 and SIGUSR2 have handlers, SIGHUP and SIGTERM are ignored (as when the sweep was
+// started with them ignored); SIGINT and SIGUSR1 are blocked in the parent.
+TEST_F(Spawn, HandledSignalsAtDefaultIgnoredStayIgnoredNoneBlocked)
 {
     const int touched[] = {SIGUSR1, SIGUSR2, SIGHUP, SIGTERM};
     struct sigaction saved[4];
@@ -120,7 +117,7 @@ TEST_F(Spawn, SignalsResetExceptIgnoredAtStartAndNoneBlocked)
     want.insert(SIGTERM);
 
     signal(SIGUSR1, Handler);
-    signal(SIGUSR2, SIG_IGN);
+    signal(SIGUSR2, Handler);
     signal(SIGHUP, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
     sigset_t blocked, before, after;
@@ -128,17 +125,14 @@ TEST_F(Spawn, SignalsResetExceptIgnoredAtStartAndNoneBlocked)
     sigaddset(&blocked, SIGINT);
     sigaddset(&blocked, SIGUSR1);
     sigprocmask(SIG_SETMASK, &blocked, &before);
-    sigset_t atstart;
-    sigemptyset(&atstart);
-    sigaddset(&atstart, SIGHUP);
-    const int reset[] = {SIGUSR1, SIGUSR2, SIGHUP};
+    const int handled[] = {SIGUSR1, SIGUSR2};
 
-    Report r = Run("probe", nullptr, reset, 3, &atstart);
+    Report r = Run("probe", nullptr, handled, 2);
 
     sigprocmask(SIG_SETMASK, &before, &after);
-    struct sigaction usr1, usr2;
+    struct sigaction usr1, hup;
     sigaction(SIGUSR1, nullptr, &usr1);
-    sigaction(SIGUSR2, nullptr, &usr2);
+    sigaction(SIGHUP, nullptr, &hup);
     for (int i = 0; i < 4; i++) sigaction(touched[i], &saved[i], nullptr);
 
     EXPECT_EQ(r.ign, want);
@@ -147,7 +141,7 @@ TEST_F(Spawn, SignalsResetExceptIgnoredAtStartAndNoneBlocked)
     for (int sig = 1; sig < NSIG; sig++)
         EXPECT_EQ(sigismember(&after, sig), sigismember(&blocked, sig)) << "signal " << sig;
     EXPECT_EQ(usr1.sa_handler, Handler);
-    EXPECT_EQ(usr2.sa_handler, SIG_IGN);
+    EXPECT_EQ(hup.sa_handler, SIG_IGN);
 }
 
 TEST_F(Spawn, ChildInheritsNoDescriptorOfTheStart)
@@ -155,7 +149,7 @@ TEST_F(Spawn, ChildInheritsNoDescriptorOfTheStart)
     int hidden = open(dir.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(hidden, 0);
     std::set<int> want = Inheritable();
-    Report r = Run("probe", nullptr, nullptr, 0, &none);
+    Report r = Run("probe", nullptr, nullptr, 0);
     close(hidden);
     EXPECT_EQ(r.fds, want);
     EXPECT_TRUE(r.fds.count(0) && r.fds.count(1) && r.fds.count(2));
@@ -180,12 +174,12 @@ TEST_F(Spawn, FailedStartReportsTheReasonAndLeavesNoChild)
         {dir + "/garbage", "a", ENOEXEC},
         {SPAWNPROBE, huge.c_str(), E2BIG},
     };
-    const int reset[] = {SIGINT};
+    const int handled[] = {SIGINT};
     for (const Case &c : cases) {
         char *const argv[] = {(char *)"rarudu.exe", (char *)c.arg, nullptr};
         char *const envp[] = {nullptr};
         pid_t pid = -7;
-        EXPECT_EQ(posix::start_child(&pid, c.path.c_str(), argv, envp, reset, 1, &none), c.err) << c.path;
+        EXPECT_EQ(posix::start_child(&pid, c.path.c_str(), argv, envp, handled, 1), c.err) << c.path;
         EXPECT_EQ(pid, -7) << c.path;
         errno = 0;
         EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << c.path << ": a child was left";
