@@ -21,6 +21,8 @@ namespace {
 // In a process of its own, makes the system call nr fail with err (a seccomp filter, as a
 // sandbox sets one up), then starts the probe twice and ends with 0 when both starts
 // succeeded and the probe ended well each time, else with a code that tells which failed.
+constexpr int no_filter = 90;  // this host lets no process filter its system calls
+
 int StartsWithCallRefused(long nr, int err, const char *report)
 {
     pid_t tester = fork();
@@ -38,7 +40,7 @@ int StartsWithCallRefused(long nr, int err, const char *report)
     struct sock_fprog prog = {sizeof code / sizeof code[0], code};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0)
-        _exit(90);
+        _exit(no_filter);
     char *const argv[] = {(char *)"rarudu.exe", (char *)report, nullptr};
     char *const envp[] = {nullptr};
     const int handled[] = {SIGUSR1};
@@ -60,11 +62,21 @@ TEST(Clone3Start, RefusedFallsBackToVforkAndVforkIsNotNeeded)
     char t[] = "/tmp/msgsweep-clone3.XXXXXX";
     ASSERT_NE(mkdtemp(t), nullptr);
     std::string report = std::string(t) + "/report";
-    EXPECT_EQ(StartsWithCallRefused(SYS_clone3, ENOSYS, report.c_str()), 0) << "clone3: ENOSYS";
-    EXPECT_EQ(StartsWithCallRefused(SYS_clone3, EPERM, report.c_str()), 0) << "clone3: EPERM";
-    EXPECT_EQ(StartsWithCallRefused(SYS_vfork, EPERM, report.c_str()), 0) << "vfork: EPERM";
+    int r = StartsWithCallRefused(SYS_clone3, ENOSYS, report.c_str());
+    if (r != no_filter) {
+        EXPECT_EQ(r, 0) << "clone3: ENOSYS";
+        EXPECT_EQ(StartsWithCallRefused(SYS_clone3, EPERM, report.c_str()), 0) << "clone3: EPERM";
+        // Only where this host lets clone3 through (a container may refuse it already): a
+        // clone3 with too small a size is EINVAL there, ENOSYS or EPERM where it is refused.
+        errno = 0;
+        long probe = syscall(SYS_clone3, nullptr, 0);
+        if (probe < 0 && errno == EINVAL) {
+            EXPECT_EQ(StartsWithCallRefused(SYS_vfork, EPERM, report.c_str()), 0) << "vfork: EPERM";
+        }
+    }
     unlink(report.c_str());
     rmdir(t);
+    if (r == no_filter) GTEST_SKIP() << "no seccomp filter can be set here";
 }
 
 }  // namespace
