@@ -4,7 +4,6 @@
 // nothing in any directory that was consulted for them.
 #include "answers.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform.h"
@@ -17,14 +16,36 @@ constexpr int answer_slots = 32;
 
 struct kept_answer {
     char dos[os::path_size];
+    size_t doslen;
     size_t hostlen;
     const drive_map *drives;
     char host[os::path_size];
+    size_t hostn;  // strlen(host)
     map_result found;
 };
 
 kept_answer answers[answer_slots];
 int answered;
+// Where the next question is looked for first: a search asks the same questions in the same
+// order for every area, so the answer after the last one given is most often the next.
+int next_guess;
+
+bool same_question(const kept_answer &a, const char *dosname, size_t n, size_t hostlen,
+                   const drive_map &drives)
+{
+    return a.doslen == n && a.hostlen == hostlen && a.drives == &drives &&
+           memcmp(a.dos, dosname, n) == 0;
+}
+
+// The kept answer to a question, or -1.
+int kept(const char *dosname, size_t n, size_t hostlen, const drive_map &drives)
+{
+    if (next_guess < answered && same_question(answers[next_guess], dosname, n, hostlen, drives))
+        return next_guess;
+    for (int i = 0; i < answered; i++)
+        if (same_question(answers[i], dosname, n, hostlen, drives)) return i;
+    return -1;
+}
 
 // The questions of one mapping under way, passed on to the host's, with every directory
 // they consult put under watch.
@@ -41,7 +62,7 @@ void parent_of(const char *host, char *dir, size_t size)
     const char *slash = strrchr(host, '/');
     size_t n = !slash ? 0 : slash == host ? 1 : (size_t)(slash - host);
     if (n == 0) {
-        snprintf(dir, size, ".");
+        memcpy(dir, ".", 2);
         return;
     }
     if (n >= size) n = size - 1;
@@ -72,24 +93,29 @@ map_result look_up(const char *dosname, size_t hostlen, const drive_map &drives,
 {
     if (w.changed()) forget_answers(w);
     size_t n = strlen(dosname);
-    for (int i = 0; i < answered; i++) {
+    int i = kept(dosname, n, hostlen, drives);
+    // An answer that does not fit the caller's buffer is made again, as map_name makes it.
+    if (i >= 0 && answers[i].hostn < size) {
         const kept_answer &a = answers[i];
-        if (a.hostlen != hostlen || a.drives != &drives || strcmp(a.dos, dosname) != 0)
-            continue;
-        snprintf(host, size, "%s", a.host);
+        memcpy(host, a.host, a.hostn + 1);
+        next_guess = i + 1;
         return a.found;
     }
     watching m{&dir, &w, true};
     host_dir through{watched_exists, watched_list, &m};
     map_result found = map_name(dosname, hostlen, drives, host, size, through);
-    if (m.all_watched && found != map_result::unanswered && answered < answer_slots &&
-        n < os::path_size && strlen(host) < os::path_size) {
+    size_t hn = size ? strnlen(host, size) : 0;
+    if (i < 0 && m.all_watched && found != map_result::unanswered && answered < answer_slots &&
+        n < os::path_size && hn < size && hn < os::path_size) {
         kept_answer *a = &answers[answered++];
         memcpy(a->dos, dosname, n + 1);
+        a->doslen = n;
         a->hostlen = hostlen;
         a->drives = &drives;
-        snprintf(a->host, sizeof a->host, "%s", host);
+        memcpy(a->host, host, hn + 1);
+        a->hostn = hn;
         a->found = found;
+        next_guess = answered;
     }
     return found;
 }
@@ -97,6 +123,7 @@ map_result look_up(const char *dosname, size_t hostlen, const drive_map &drives,
 void forget_answers(const change_watch &w)
 {
     answered = 0;
+    next_guess = 0;
     w.reset();
 }
 
