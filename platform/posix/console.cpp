@@ -170,7 +170,8 @@ static void catch_signal(int sig, void (*fn)(int))
     sa.sa_flags = SA_RESTART;  // a stop or continue does not fail a write under way
     sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, nullptr);
-    if (nhandled < (int)(sizeof handled_sigs / sizeof handled_sigs[0])) handled_sigs[nhandled++] = sig;
+    if (nhandled < (int)(sizeof handled_sigs / sizeof handled_sigs[0]))
+        handled_sigs[nhandled++] = sig;
 }
 
 }  // namespace posix

@@ -5,6 +5,9 @@
 
 #include <signal.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 
 // Starts the program at path with argv and envp and does not wait for it. The child gets
 // standard input, output and error and every other descriptor not marked close-on-exec,
@@ -24,5 +27,18 @@ int start_child(pid_t *pid, const char *path, char *const argv[], char *const en
 // the clone3 start where the kernel or a sandbox refuses clone3.
 int start_by_vfork(pid_t *pid, const char *path, char *const argv[], char *const envp[],
                    const int *handled, int nhandled);
+
+// The end of a start by vfork or clone3, given the child (or -1) and the errno its exec
+// reported (0: it is running the program): a child whose exec failed has ended by
+// _exit(127) and is reaped here, so that none is left behind; *pid is set only on success.
+inline int finish_start(pid_t child, int err, pid_t *pid)
+{
+    if (child > 0 && err != 0) {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (err == 0) *pid = child;
+    return err;
+}
 
 }  // namespace posix

@@ -7,7 +7,6 @@
 // valgrind) the start falls back to vfork for the rest of the run.
 #include <linux/sched.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,11 +66,5 @@ int posix::start_child(pid_t *pid, const char *path, char *const argv[], char *c
         }
         return rc;
     }
-    if (j.err != 0) {
-        while (waitpid((pid_t)p, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        return j.err;
-    }
-    *pid = (pid_t)p;
-    return 0;
+    return finish_start((pid_t)p, j.err, pid);
 }

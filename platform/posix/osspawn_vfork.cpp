@@ -3,7 +3,6 @@
 // memory and on its stack, so it makes only async-signal-safe calls, changes nothing of the
 // parent's but the one word that carries a failed exec's errno back, and runs with every
 // signal blocked until its own dispositions are safe.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,10 +41,5 @@ int posix::start_by_vfork(pid_t *pid, const char *path, char *const argv[], char
     if (p == 0) run_child(path, argv, envp, handled, nhandled, &err);
     int rc = p < 0 ? errno : err;
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    if (p > 0 && rc != 0) {
-        while (waitpid(p, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-    if (rc == 0) *pid = p;
-    return rc;
+    return finish_start(p, rc, pid);
 }
