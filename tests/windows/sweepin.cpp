@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// A test helper for the Windows build: the sweep as msgsweep.exe runs it, in a working
-// directory set first, in-process: Wine starts no program in a UNC directory (it falls back
-// to the Windows directory), but a running one may change to such a directory.
-//   sweepin [NAME=value ...] DIR [SWITCH ...]   each NAME=value is added to the environment
-//                                               first (a NAME may begin with "=", as the
-//                                               system's own =C:, drive C:'s current
-//                                               directory, does); ends as the sweep ends,
-//                                               with 120 when DIR cannot be entered
+// A test helper for the Windows build: the sweep with its own backend, as msgsweep.exe runs
+// it, but in a working directory it enters itself first: Wine starts no program in a UNC
+// directory (it falls back to the Windows directory), while a running one may enter one.
+//   sweepin [NAME=value ...] DIR [SWITCH ...]
+// Each NAME=value is added to the environment first; a NAME may begin with "=", as the
+// system's own =C: (drive C:'s current directory) does. The switches are the words the C
+// runtime made of the command line (the tests' hold no quotes). Ends as the sweep ends;
+// with 120 when DIR cannot be entered.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
