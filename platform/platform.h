@@ -134,7 +134,8 @@ bool hung_up();
 // ---- Program execution -------------------------------------------------------------------
 
 // The current drive, 0 for A:, 2 for C:; no_drive on a host whose working directory lies
-// on none of its drives (POSIX with a drive map that does not hold it).
+// on none of its drives (POSIX with a drive map that does not hold it, Windows in a UNC
+// directory such as \\server\share\BBS).
 constexpr int no_drive = -1;
 int current_drive();
 

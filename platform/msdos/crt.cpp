@@ -207,9 +207,13 @@ static void pad(sink *k, char c, int count)
 }
 
 // The conversions the sweep uses: %d %i %u %x, each also with l or z, %s %c %%, with the
-// flags - and 0 and a field width (also *). Precision is read and ignored.
+// flags - and 0, a field width and a precision, each also * (taken from the arguments: a
+// negative width is the - flag and its size, a negative precision none). The precision is
+// the most characters of a string, and the fewest digits of a number (the 0 flag does not
+// count then, and precision 0 writes the number 0 as no digits).
 //   "%3ld" 7 -> "  7"   "%02d" 5 -> "05"   "%04d" 1990 -> "1990"   "%d" -32768 -> "-32768"
-//   "%-4s|" "ab" -> "ab  |"   "%c" 'Y' -> "Y"
+//   "%-4s|" "ab" -> "ab  |"   "%c" 'Y' -> "Y"   "%.*s" 3 "abcdef" -> "abc"
+//   "%*d|" -3 5 -> "5  |"   "%5.3d" -7 -> " -007"   "%.0d" 0 -> ""
 static int format(sink *k, const char *fmt, va_list ap)
 {
     for (const char *p = fmt; *p; p++) {
@@ -218,26 +222,36 @@ static int format(sink *k, const char *fmt, va_list ap)
             continue;
         }
         p++;
-        int left = 0, zero = 0, width = 0, islong = 0;
+        int left = 0, zero = 0, width = 0, islong = 0, prec = -1;
         for (;; p++) {
             if (*p == '-') left = 1;
             else if (*p == '0') zero = 1;
             else break;
         }
         if (*p == '*') {
-            width = va_arg(ap, int);
+            int w = va_arg(ap, int);
+            if (w < 0) left = 1;
+            width = w < 0 ? (int)(0u - (unsigned)w) : w;  // INT_MIN stays negative: no fill
             p++;
         }
         while (*p >= '0' && *p <= '9') width = width * 10 + (*p++ - '0');
         if (*p == '.') {
             p++;
-            while ((*p >= '0' && *p <= '9') || *p == '*') p++;
+            prec = 0;
+            if (*p == '*') {
+                prec = va_arg(ap, int);
+                if (prec < 0) prec = -1;
+                p++;
+            } else {
+                while (*p >= '0' && *p <= '9') prec = prec * 10 + (*p++ - '0');
+            }
         }
         while (*p == 'l' || *p == 'z') islong = 1, p++;
         char tmp[12];
         const char *text = tmp;
         int len = 0;
         int neg = 0;
+        int zeros = 0;  // the digits a precision adds before a number's own
         switch (*p) {
         case 'd':
         case 'i':
@@ -253,18 +267,21 @@ static int format(sink *k, const char *fmt, va_list ap)
             }
             unsigned base = *p == 'x' ? 16 : 10;
             int i = (int)sizeof tmp;
-            do {
+            while (v || (i == (int)sizeof tmp && prec != 0)) {
                 tmp[--i] = "0123456789abcdef"[v % base];
                 v /= base;
-            } while (v);
+            }
             text = tmp + i;
             len = (int)sizeof tmp - i;
+            if (prec > len) zeros = prec - len;
+            if (prec >= 0) zero = 0;
             break;
         }
         case 's':
             text = va_arg(ap, const char *);
             if (!text) text = "(null)";
-            len = (int)strlen(text);
+            // With a precision, no byte past it is read: the text need not end there.
+            while ((prec < 0 || len < prec) && text[len]) len++;
             break;
         case 'c':
             tmp[0] = (char)va_arg(ap, int);
@@ -280,10 +297,11 @@ static int format(sink *k, const char *fmt, va_list ap)
             emit(k, *p);
             continue;
         }
-        int fill = width - len - neg;
+        int fill = width - len - neg - zeros;
         if (!left && !zero) pad(k, ' ', fill);
         if (neg) emit(k, '-');
         if (!left && zero) pad(k, '0', fill);
+        pad(k, '0', zeros);
         for (int i = 0; i < len; i++) emit(k, text[i]);
         if (left) pad(k, ' ', fill);
     }

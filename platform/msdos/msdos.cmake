@@ -45,13 +45,19 @@ if(MSGSWEEP_TESTS)
   add_custom_command(OUTPUT ${closestd}
     COMMAND ${MSDOS_NASM} -f bin -o ${closestd} ${PROJECT_SOURCE_DIR}/tests/msdos/closestd.asm
     DEPENDS ${PROJECT_SOURCE_DIR}/tests/msdos/closestd.asm VERBATIM)
-  add_custom_target(dos_test_programs ALL DEPENDS ${dosrec} ${closestd})
+  set(lowmem ${CMAKE_CURRENT_BINARY_DIR}/LOWMEM.COM)
+  add_custom_command(OUTPUT ${lowmem}
+    COMMAND ${MSDOS_NASM} -f bin -o ${lowmem} ${PROJECT_SOURCE_DIR}/tests/msdos/lowmem.asm
+    DEPENDS ${PROJECT_SOURCE_DIR}/tests/msdos/lowmem.asm VERBATIM)
+  add_custom_target(dos_test_programs ALL DEPENDS ${dosrec} ${closestd} ${lowmem})
+  # The C runtime's formatter over its table of cases.
+  msdos_program(crtcases CRTCASES.COM ${PROJECT_SOURCE_DIR}/tests/msdos/crtcases.cpp)
   file(GLOB DOSBOX_SCRIPTS ${PROJECT_SOURCE_DIR}/tests/msdos/test_*.sh)
   foreach(script ${DOSBOX_SCRIPTS})
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME msdos.${name} COMMAND bash ${script})
     set_tests_properties(msdos.${name} PROPERTIES TIMEOUT 120 ENVIRONMENT
-      "MSGSWEEPCOM=${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM;DOSREC=${dosrec};CLOSESTD=${closestd};VERSION=${PROJECT_VERSION};BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR};SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      "MSGSWEEPCOM=${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM;DOSREC=${dosrec};CLOSESTD=${closestd};LOWMEM=${lowmem};CRTCASES=${CMAKE_CURRENT_BINARY_DIR}/CRTCASES.COM;VERSION=${PROJECT_VERSION};BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR};SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endforeach()
 endif()
 

@@ -30,14 +30,19 @@ _start:
     addl $4, %esi
     jmp 1b
 2:  call dos_start
+// Too little memory for the segment: the reason goes to standard error (a redirected
+// standard output, a log, must not get it), and the exit status is 1.
 nomemory:
     movw $memmsg, %dx
-    movb $0x09, %ah
+    movw $memmsg_end - memmsg, %cx
+    movw $2, %bx
+    movb $0x40, %ah
     int $0x21
     movw $0x4C01, %ax
     int $0x21
 
 memmsg:
-    .ascii "msgsweep: not enough memory\r\n$"
+    .ascii "msgsweep: not enough memory\r\n"
+memmsg_end:
 
     .section .note.GNU-stack, "", @progbits

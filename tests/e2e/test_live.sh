@@ -79,6 +79,42 @@ sweep VORIZA="$BOARD" RARUDU_RECORD="$REC" -- /D1 /N
 [ -e "$REC" ] && fail "test run started the area processor"
 rm "$WORK/rarudu.exe"
 
+# A UNC working directory (Wine keeps its shares under the prefix's dosdevices/unc): the
+# search tries that directory itself, a relative PATH entry is below it and one from the
+# root is on its share; none of them is on drive C:, whose current directory (=C:) holds an
+# impostor. Wine starts no program in a UNC directory, so the sweep enters it itself
+# (sweepin), and the processor starts in the Windows directory. Each row: where the
+# processor stands (below $T), then the PATH.
+if [ "$HOST" = win32 ]; then
+    UNCSERVER=msgsweep$$
+    UNCDIR=${RUNNER[1]}/dosdevices/unc/$UNCSERVER
+    IMPNAME=msgsweep-unc-$$
+    IMP=${RUNNER[1]}/drive_c/$IMPNAME
+    trap 'rm -rf "$T" "$UNCDIR" "$IMP"' EXIT
+    mkdir -p "$UNCDIR" "$IMP/bin"
+    ln -s "$T" "$UNCDIR/t"
+    cp "$RARUDU" "$IMP/rarudu.exe"
+    cp "$RARUDU" "$IMP/bin/rarudu.exe"
+    for row in 'work|' 'work/bin|bin' 'ubin|\ubin'; do
+        at=${row%%|*}
+        rm -f "$REC"
+        mkdir -p "$T/$at"
+        cp "$RARUDU" "$T/$at/rarudu.exe"
+        (clean_exec VORIZA="$(hostpath "$BOARD")" PATH="${row#*|}" RARUDU_RECORD="$(hostpath "$REC")" \
+            RARUDU_QUIET=1 "${RUNNER[@]}" "$SWEEPIN" "=C:=C:\\$IMPNAME" "\\\\$UNCSERVER\\t\\work" /D1 \
+            </dev/null >"$T/out" 2>"$T/err")
+        RC=$?
+        expect_rc "UNC $row" 0
+        want="exe=\\\\$UNCSERVER\\t\\${at//\//\\}\\rarudu.exe"
+        # (Wine names a program it started from a share UNC\server\..., without the \??\.)
+        grep '^exe=' "$REC" 2>/dev/null | tr -d '\r' | tr A-Z a-z | sed 's/^exe=unc\\/exe=\\\\/' |
+            sort -u >"$T/got"
+        [ "$(cat "$T/got")" = "$want" ] || fail "UNC $row: ran [$(cat "$T/got")], not [$want]"
+        CHECKS=$((CHECKS + 1))
+        rm "$T/$at/rarudu.exe"
+    done
+fi
+
 # Not found: each listing line is followed by the empty line; reasons on standard error;
 # exit status 2.
 sweep VORIZA="$BOARD" PATH="$T/bin1" -- /D1

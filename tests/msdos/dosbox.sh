@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Helpers for the DOSBox tests: a private drive C:, DOS commands gathered into one DOSBox
 # start, and checks of the files the commands leave. The test script sets MSGSWEEPCOM,
-# DOSREC, CLOSESTD, VERSION and BUILD_DIR in the environment (CTest does); KEEP=1 keeps the
-# temporary drive for a look afterwards.
+# DOSREC, CLOSESTD, LOWMEM, VERSION and BUILD_DIR in the environment (CTest does); KEEP=1
+# keeps the temporary drive for a look afterwards.
 set -u
 shopt -s lastpipe
 T=$(mktemp -d)
@@ -11,6 +11,7 @@ C=$T/c
 mkdir -p "$C"
 cp "$MSGSWEEPCOM" "$C/MSGSWEEP.COM"
 cp "$CLOSESTD" "$C/CLOSESTD.COM"
+cp "$LOWMEM" "$C/LOWMEM.COM"
 HEADLESS=$(dirname "${BASH_SOURCE[0]}")/../../dosbox/headless.conf  # shared with the runner
 FAILS=0
 CHECKS=0

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # MSGSWEEP.COM's test runs in DOSBox: the example run byte for byte with DOS line ends,
 # the switch rows of the test-run line, keys from a redirected standard input, the DOS
-# text rules of the list file, list files that cannot be opened, and a closed standard
-# input. One DOSBox start.
+# text rules of the list file, list files that cannot be opened, a closed standard input,
+# and too little memory. One DOSBox start.
 . "$(dirname "$0")/dosbox.sh"
 
 put BOARD/DUZOVE.BBS '10 C:\\MAIL\\GENERAL General discussion\r\n20 C:\\MAIL\\SALES Sales and wanted\r\n'
@@ -40,6 +40,12 @@ sweep NULKEYS /N /ATHREE.BBS '<NUL'
 # Started by a parent that closed standard input: the list file must not take its handle
 # and be read as keys.
 PARENT='C:\CLOSESTD.COM 0 ' sweep NOSTDIN /N /ATHREE.BBS
+# Started with less memory than its segment needs, though enough for DOS to load it: the
+# program refuses at once, with its reason on standard error (a file here), not in the
+# redirected output. LOWMEM leaves 2 KB more than DOS asks for the file, and the segment
+# holds 4 KB of stack beyond it.
+LOWPARAS=$(( ($(stat -c %s "$MSGSWEEPCOM") + 15) / 16 + 16 + 128 ))
+PARENT="C:\\LOWMEM.COM $LOWPARAS C:\\LOWMEM.ERR " sweep LOWMEM /N /ATHREE.BBS
 
 # DOS text: CR LF and LF alone, a carriage return inside a line, a line of exactly 79
 # characters (no newline of its own: its description runs to the 79th character), and
@@ -128,6 +134,9 @@ OUT
 expect_status NULKEYS 0
 expect_file "standard input closed" NOSTDIN.OUT <"$C/NULKEYS.OUT"
 expect_status NOSTDIN 0
+expect_file "too little memory: output" LOWMEM.OUT </dev/null
+echo 'msgsweep: not enough memory' | crlf | expect_file "too little memory: standard error" LOWMEM.ERR
+expect_status LOWMEM 1
 
 {
     top TEXT.BBS
