@@ -298,7 +298,9 @@ int MAIN(int argc, char **argv)
     if (!read_options() || !list_path()) return 1;
     out("Using: %s\n\n", DUZOVE);
 
-    if (!text_open(&STREAM, list_name, base_host)) {
+    // A live run watches the list for a change; a test run calls nothing, and keeps its
+    // speed.
+    if (!text_open(&STREAM, list_name, base_host, !TESTONLY)) {
         out("Directory List File: [%s] does not exist\n", DUZOVE);
         return 1;
     }
@@ -344,13 +346,17 @@ int MAIN(int argc, char **argv)
             if (c == call_result::killed) t.killed++;
         }
         // A list rewritten under a live sweep (by the area processor, or an editor) would
-        // be read on from the old offset in the new text and hand on what is no area. A
-        // test run calls nothing, and keeps its speed.
-        if (!TESTONLY && !text_same(&STREAM)) break;
-        if (os::key_waiting() && quit_prompt()) break;
-        // The terminal has hung up (SIGHUP ignored): nobody is there to answer, and the
-        // end of its input is no "quit". No further area is started.
-        if (os::hung_up()) break;
+        // be read on from the old offset in the new text and hand on what is no area: it
+        // is looked at after each call, after the quit prompt (which waits as long as the
+        // operator likes), and before each further read (text_open).
+        bool changed = STREAM.watch && !text_same(&STREAM);
+        // The key check follows every call, also one after which the list changed: it is
+        // where a terminal that hung up during the call (SIGHUP ignored) is seen. Nobody
+        // is there to answer then, and the end of its input is no "quit". No further area
+        // is started.
+        bool key = os::key_waiting();
+        if (changed || os::hung_up()) break;
+        if (key && (quit_prompt() || (STREAM.watch && !text_same(&STREAM)))) break;
     }
     text_close(&STREAM);
 

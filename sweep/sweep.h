@@ -92,14 +92,17 @@ struct text_file {
     bool changed;  // the reading stopped because the file changed under it
     bool cont;     // the piece just read continues the previous piece's line
     bool open;     // a line is split: the last piece ended without its newline
+    bool watch;    // looked at for a change before each read after the first (text_same)
     long line;     // the number of the physical line the piece just read belongs to
     size_t pos, len;
     char buf[text_buf_size];
 };
 
 // Opens a text file (the first hostlen bytes of its name in the host's spelling); false
-// when it cannot be opened.
-bool text_open(text_file *f, const char *dosname, size_t hostlen);
+// when it cannot be opened. A watched file is looked at for a change (as text_same does)
+// before every read that follows the first: the buffer's last bytes and the next read's
+// first would otherwise join the old text to the new file's at the old offset.
+bool text_open(text_file *f, const char *dosname, size_t hostlen, bool watch = false);
 // Reads the next piece: up to and including a newline, at most size-1 characters, carriage
 // returns dropped, Ctrl-Z ending the file. False at the end. Sets f->cont for a piece that
 // is the rest of a line longer than size-1 characters.

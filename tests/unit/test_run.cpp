@@ -195,18 +195,23 @@ TEST(WholeRun, HungUpTerminalStopsAfterTheCurrentAreaWithStatus129)
 {
     const std::string hungup =
         "msgsweep: the terminal hung up; areas after area 1 were not swept\n";
+    const std::string changed = "msgsweep: the area list file changed while it was read; "
+                                "areas after area 1 were not swept\n";
     const struct {
         std::vector<int> keys;
+        bool list_changed;  // the call also rewrote the list
         int status;
         std::string err;
     } cases[] = {
-        {{fake::HANGUP}, 129, hungup},       // seen by the key check
-        {{'x', fake::HANGUP}, 129, hungup},  // seen while the prompt waits
-        {{'x', -1}, 0, ""},                  // the end of other input answers Y: a quit
+        {{fake::HANGUP}, false, 129, hungup},       // seen by the key check
+        {{'x', fake::HANGUP}, false, 129, hungup},  // seen while the prompt waits
+        {{'x', -1}, false, 0, ""},                  // the end of other input answers Y: a quit
+        {{fake::HANGUP}, true, 129, changed + hungup},  // both said; the hang-up's status wins
     };
     for (const auto &c : cases) {
         fake::reset();
         fake::keys.assign(c.keys.begin(), c.keys.end());
+        if (c.list_changed) fake::changed_after = 0;
         Outcome r = Sweep({"/D1"});
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
