@@ -9,11 +9,16 @@ REC=$T/rec
 mkdir -p "$T/bin"
 # The area processor: records the directory it got; at its first call it writes $T/new
 # over the list file in place (same file, from its start), as an editor or a processor
-# saving the list would.
+# saving the list would; with RENAME=1 it puts a copy of $T/new in the list's place by a
+# rename instead, as sed -i does.
 cat >"$T/bin/rarudu.exe" <<'SH'
 #!/bin/sh
 echo "$2" >>"$REC"
-if [ ! -e "$REC.once" ]; then : >"$REC.once"; cat "$NEW" 1<>"$LIST"; fi
+if [ ! -e "$REC.once" ]; then
+    : >"$REC.once"
+    if [ "$RENAME" = 1 ]; then cp "$NEW" "$LIST.tmp" && mv "$LIST.tmp" "$LIST"
+    else cat "$NEW" 1<>"$LIST"; fi
+fi
 SH
 chmod +x "$T/bin/rarudu.exe"
 
@@ -30,7 +35,8 @@ fi
 run() {
     rm -f "$REC" "$REC.once" "$T/rec.win"
     if [ "$HOST" = posix ]; then
-        sweep VORIZA="$BOARD" PATH="$T/bin:/usr/bin:/bin" REC="$REC" NEW="$T/new" LIST="$LIST" -- /D1
+        sweep VORIZA="$BOARD" PATH="$T/bin:/usr/bin:/bin" REC="$REC" NEW="$T/new" LIST="$LIST" \
+            RENAME="${RENAME:-}" -- /D1
     else
         sweep VORIZA="$BOARD" PATH="$T/winbin" RARUDU_QUIET=1 RARUDU_RECORD="$T/rec.win" \
             RARUDU_REWRITE="$T/new" RARUDU_REWRITE_TO="$LIST" -- /D1
@@ -88,6 +94,19 @@ expect_rc "changed beyond what was read" 0
 CHECKS=$((CHECKS + 1))
 [ "$calls" = $N ] && [ "$(tail -1 "$REC")" = "C:\\MAIL\\LAST0$N\\" ] ||
     fail "changed beyond what was read: $calls calls, last $(tail -1 "$REC")"
+
+# A list replaced by a rename is no change: the sweep reads the file it opened to its end,
+# and none of the new list's areas. (POSIX's: the stand-in of the Windows build writes in
+# place only.)
+if [ "$HOST" = posix ]; then
+    areas 1 $N AREA >"$LIST"
+    areas 1 $((N + 100)) YYYYY >"$T/new"
+    RENAME=1 run
+    expect_rc "replaced by a rename" 0
+    CHECKS=$((CHECKS + 1))
+    [ "$calls" = $N ] && ! grep -q YYYYY "$REC" && grep -q YYYYY "$LIST" ||
+        fail "replaced by a rename: $calls calls"
+fi
 
 # The list edited while the quit prompt waits, then answered n: the next area must come
 # from neither the old text still in the read buffer nor a mix of the old text and the
