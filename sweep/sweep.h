@@ -66,11 +66,12 @@ short number_value(const char *s);
 // The driver's module state as at the start of a run: options, paths and output state.
 void reset_run();
 
-// Base directory from the value of VORIZA (nullptr when unset). False when it is too long.
+// Base directory from the value of VORIZA (nullptr when unset). False (after a message)
+// when it is too long.
 bool base_dir(const char *value);
 
 // Run options from the switches; prints the test-run notice in a test run. False (after a
-// message) when a switch value is too long.
+// message) when a switch value that is used (/D, /R, /B, /E) is too long.
 bool read_options();
 
 // Completes DUZOVE from /A or the default name and upper-cases it. False when too long.
