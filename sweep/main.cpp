@@ -333,7 +333,11 @@ int MAIN(int argc, char **argv)
             }
             continue;
         }
-        area_result r = area_line(LINE, num, STREAM.open ? text_peek(&STREAM) : '\n');
+        int next = STREAM.open ? text_peek(&STREAM) : '\n';
+        // A change seen as the rest of a split line was to be read: that rest belongs to
+        // another text, and the piece is not listed.
+        if (STREAM.changed) break;
+        area_result r = area_line(LINE, num, next);
         area = r.kind != area_kind::ignored;
         if (!area) continue;
         num++;

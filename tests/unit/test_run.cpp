@@ -189,6 +189,20 @@ TEST(WholeRun, ListChangedAfterACallStopsTheSweep)
     EXPECT_EQ(r.out.find("    2:"), std::string::npos);
     EXPECT_EQ(r.err, "msgsweep: the area list file changed while it was read; areas after "
                      "area 1 were not swept\n");
+
+    // Seen before the read that would bring the rest of a line of 79 characters and more:
+    // that piece is neither listed nor taken for a cut directory.
+    fake::reset();
+    const std::string dir = "C:\\" + std::string(75, 'D');  // "1 " and it: 79 characters
+    fake::files["C:\\B\\DUZOVE.BBS"] = "1 " + dir + "X more\n2 C:\\MAIL\\B b\n";
+    fake::read_chunk = 79;
+    fake::changed_after = 79;
+    r = Sweep({"/D1"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(fake::execs.empty());
+    EXPECT_EQ(r.out.find("    1:"), std::string::npos);
+    EXPECT_EQ(r.err, "msgsweep: the area list file changed while it was read; areas after "
+                     "area 0 were not swept\n");
 }
 
 TEST(WholeRun, HungUpTerminalStopsAfterTheCurrentAreaWithStatus129)
