@@ -13,21 +13,23 @@ char MLEVEL[level_size];
 char MDIR[line_size];
 char AREADIR[line_size];
 
-bool text_open(text_file *f, const char *dosname, size_t hostlen)
+bool text_open(text_file *f, const char *dosname, size_t hostlen, bool watch)
 {
     f->end = f->error = f->changed = f->cont = f->open = false;
+    f->watch = watch;
     f->line = 0;
     f->pos = f->len = 0;
     f->h = -1;
     return os::open_file(dosname, hostlen, &f->h);
 }
 
-// Makes the buffer hold at least one unread byte; false at the end of the file or after a
-// read error.
+// Makes the buffer hold at least one unread byte; false at the end of the file, after a
+// read error, or when a watched file has changed since it was last looked at.
 static bool fill(text_file *f)
 {
     if (f->pos < f->len) return true;
     if (f->end) return false;
+    if (f->watch && f->len > 0 && !text_same(f)) return false;
     size_t got = 0;
     bool ok = os::read_file(f->h, f->buf, sizeof f->buf, &got);
     if (!ok || got == 0) {

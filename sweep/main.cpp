@@ -59,7 +59,9 @@ short number_value(const char *s)
 }
 
 // Copies s and appends a backslash unless it already ends in one. A value in host form is
-// looked for in its own spelling (base_host is its length).
+// looked for in its own spelling (base_host is its length). The limit is the base
+// directory's, its closing backslash included: on DOS 79 characters, so 79 that end in a
+// backslash fit, and 79 that do not are one too many.
 //   unset or "" -> "\"    "C:" -> "C:\"    "C:\BOARD" -> "C:\BOARD\"    "/srv/" -> "/srv/\"
 bool base_dir(const char *value)
 {
@@ -67,7 +69,11 @@ bool base_dir(const char *value)
     size_t n = strlen(value);
     base_host = n > 0 && host_form(value, n) ? n : 0;
     size_t need = n + (n == 0 || value[n - 1] != '\\');
-    if (need >= sizeof VORIZA) return false;
+    if (need >= sizeof VORIZA) {
+        out("VORIZA is too long (more than %d characters with its closing backslash)\n",
+            (int)sizeof VORIZA - 1);
+        return false;
+    }
     memcpy(VORIZA, value, n);
     VORIZA[n] = '\\';
     VORIZA[need] = 0;
@@ -75,11 +81,13 @@ bool base_dir(const char *value)
     return true;
 }
 
-// Looks for one switch into arg; refuses a value too long for it.
-static bool find_switch(int c, bool *found)
+// Looks for one switch into arg; refuses a value too long for it where the value is used.
+// The value of a switch whose value is ignored (/X, /N) may be of any length: the switch
+// is there all the same.
+static bool find_switch(int c, bool *found, bool used = true)
 {
     int r = PARSE(c, arg);
-    if (r == msgsweep::parse_too_long) {
+    if (r == msgsweep::parse_too_long && used) {
         out("Switch /%c value is too long (more than %d characters)\n", c, (int)sizeof arg - 1);
         return false;
     }
@@ -107,12 +115,12 @@ bool read_options()
         EXPDAYS = number_value(arg);
         snprintf(DOEXP, sizeof DOEXP, "/D%d", EXPDAYS);
     }
-    if (!find_switch('X', &found)) return false;
+    if (!find_switch('X', &found, false)) return false;
     if (found) {
         size_t n = strlen(DOEXP);
         snprintf(DOEXP + n, sizeof DOEXP - n, "%s/RX", n ? " " : "");
     }
-    if (!find_switch('N', &found)) return false;
+    if (!find_switch('N', &found, false)) return false;
     if (found) {
         TESTONLY = -1;
         out("TEST ONLY: **NO** MESSAGES WILL BE DELETED\n");
@@ -291,14 +299,12 @@ int MAIN(int argc, char **argv)
     out("Date/Time of this run           %02d-%02d-%04d  %02d:%02d\n", ND.month, ND.day,
         ND.year, NT.hour, NT.minute);
 
-    if (!base_dir(os::get_env("VORIZA"))) {
-        out("VORIZA is too long (more than %d characters)\n", (int)sizeof VORIZA - 2);
-        return 1;
-    }
-    if (!read_options() || !list_path()) return 1;
+    if (!base_dir(os::get_env("VORIZA")) || !read_options() || !list_path()) return 1;
     out("Using: %s\n\n", DUZOVE);
 
-    if (!text_open(&STREAM, list_name, base_host)) {
+    // A live run watches the list for a change; a test run calls nothing, and keeps its
+    // speed.
+    if (!text_open(&STREAM, list_name, base_host, !TESTONLY)) {
         out("Directory List File: [%s] does not exist\n", DUZOVE);
         return 1;
     }
@@ -327,7 +333,11 @@ int MAIN(int argc, char **argv)
             }
             continue;
         }
-        area_result r = area_line(LINE, num, STREAM.open ? text_peek(&STREAM) : '\n');
+        int next = STREAM.open ? text_peek(&STREAM) : '\n';
+        // A change seen as the rest of a split line was to be read: that rest belongs to
+        // another text, and the piece is not listed.
+        if (STREAM.changed) break;
+        area_result r = area_line(LINE, num, next);
         area = r.kind != area_kind::ignored;
         if (!area) continue;
         num++;
@@ -344,13 +354,17 @@ int MAIN(int argc, char **argv)
             if (c == call_result::killed) t.killed++;
         }
         // A list rewritten under a live sweep (by the area processor, or an editor) would
-        // be read on from the old offset in the new text and hand on what is no area. A
-        // test run calls nothing, and keeps its speed.
-        if (!TESTONLY && !text_same(&STREAM)) break;
-        if (os::key_waiting() && quit_prompt()) break;
-        // The terminal has hung up (SIGHUP ignored): nobody is there to answer, and the
-        // end of its input is no "quit". No further area is started.
-        if (os::hung_up()) break;
+        // be read on from the old offset in the new text and hand on what is no area: it
+        // is looked at after each call, after the quit prompt (which waits as long as the
+        // operator likes), and before each further read (text_open).
+        bool changed = STREAM.watch && !text_same(&STREAM);
+        // The key check follows every call, also one after which the list changed: it is
+        // where a terminal that hung up during the call (SIGHUP ignored) is seen. Nobody
+        // is there to answer then, and the end of its input is no "quit". No further area
+        // is started.
+        bool key = os::key_waiting();
+        if (changed || os::hung_up()) break;
+        if (key && (quit_prompt() || (STREAM.watch && !text_same(&STREAM)))) break;
     }
     text_close(&STREAM);
 

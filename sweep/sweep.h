@@ -66,11 +66,12 @@ short number_value(const char *s);
 // The driver's module state as at the start of a run: options, paths and output state.
 void reset_run();
 
-// Base directory from the value of VORIZA (nullptr when unset). False when it is too long.
+// Base directory from the value of VORIZA (nullptr when unset). False (after a message)
+// when it is too long.
 bool base_dir(const char *value);
 
 // Run options from the switches; prints the test-run notice in a test run. False (after a
-// message) when a switch value is too long.
+// message) when a switch value that is used (/D, /R, /B, /E) is too long.
 bool read_options();
 
 // Completes DUZOVE from /A or the default name and upper-cases it. False when too long.
@@ -92,14 +93,17 @@ struct text_file {
     bool changed;  // the reading stopped because the file changed under it
     bool cont;     // the piece just read continues the previous piece's line
     bool open;     // a line is split: the last piece ended without its newline
+    bool watch;    // looked at for a change before each read after the first (text_same)
     long line;     // the number of the physical line the piece just read belongs to
     size_t pos, len;
     char buf[text_buf_size];
 };
 
 // Opens a text file (the first hostlen bytes of its name in the host's spelling); false
-// when it cannot be opened.
-bool text_open(text_file *f, const char *dosname, size_t hostlen);
+// when it cannot be opened. A watched file is looked at for a change (as text_same does)
+// before every read that follows the first: the buffer's last bytes and the next read's
+// first would otherwise join the old text to the new file's at the old offset.
+bool text_open(text_file *f, const char *dosname, size_t hostlen, bool watch = false);
 // Reads the next piece: up to and including a newline, at most size-1 characters, carriage
 // returns dropped, Ctrl-Z ending the file. False at the end. Sets f->cont for a piece that
 // is the rest of a line longer than size-1 characters.

@@ -9,11 +9,16 @@ REC=$T/rec
 mkdir -p "$T/bin"
 # The area processor: records the directory it got; at its first call it writes $T/new
 # over the list file in place (same file, from its start), as an editor or a processor
-# saving the list would.
+# saving the list would; with RENAME=1 it puts a copy of $T/new in the list's place by a
+# rename instead, as sed -i does.
 cat >"$T/bin/rarudu.exe" <<'SH'
 #!/bin/sh
 echo "$2" >>"$REC"
-if [ ! -e "$REC.once" ]; then : >"$REC.once"; cat "$NEW" 1<>"$LIST"; fi
+if [ ! -e "$REC.once" ]; then
+    : >"$REC.once"
+    if [ "$RENAME" = 1 ]; then cp "$NEW" "$LIST.tmp" && mv "$LIST.tmp" "$LIST"
+    else cat "$NEW" 1<>"$LIST"; fi
+fi
 SH
 chmod +x "$T/bin/rarudu.exe"
 
@@ -30,7 +35,8 @@ fi
 run() {
     rm -f "$REC" "$REC.once" "$T/rec.win"
     if [ "$HOST" = posix ]; then
-        sweep VORIZA="$BOARD" PATH="$T/bin:/usr/bin:/bin" REC="$REC" NEW="$T/new" LIST="$LIST" -- /D1
+        sweep VORIZA="$BOARD" PATH="$T/bin:/usr/bin:/bin" REC="$REC" NEW="$T/new" LIST="$LIST" \
+            RENAME="${RENAME:-}" -- /D1
     else
         sweep VORIZA="$BOARD" PATH="$T/winbin" RARUDU_QUIET=1 RARUDU_RECORD="$T/rec.win" \
             RARUDU_REWRITE="$T/new" RARUDU_REWRITE_TO="$LIST" -- /D1
@@ -88,6 +94,67 @@ expect_rc "changed beyond what was read" 0
 CHECKS=$((CHECKS + 1))
 [ "$calls" = $N ] && [ "$(tail -1 "$REC")" = "C:\\MAIL\\LAST0$N\\" ] ||
     fail "changed beyond what was read: $calls calls, last $(tail -1 "$REC")"
+
+# A list replaced by a rename is no change: the sweep reads the file it opened to its end,
+# and none of the new list's areas. (POSIX's: the stand-in of the Windows build writes in
+# place only.)
+if [ "$HOST" = posix ]; then
+    areas 1 $N AREA >"$LIST"
+    areas 1 $((N + 100)) YYYYY >"$T/new"
+    RENAME=1 run
+    expect_rc "replaced by a rename" 0
+    CHECKS=$((CHECKS + 1))
+    [ "$calls" = $N ] && ! grep -q YYYYY "$REC" && grep -q YYYYY "$LIST" ||
+        fail "replaced by a rename: $calls calls"
+fi
+
+# The list edited while the quit prompt waits, then answered n: the next area must come
+# from neither the old text still in the read buffer nor a mix of the old text and the
+# new file at the old offset. The list is checked again after the prompt, and the sweep
+# stops there. A key (x) waits in a FIFO before the sweep starts and brings the prompt
+# up after the first call; the edit is made once the prompt shows, then n is sent.
+# (POSIX's: Wine cannot tell whether a pipe byte waits.)
+if [ "$HOST" = posix ]; then
+    mkdir -p "$T/stand"
+    cp "$RARUDU" "$T/stand/rarudu.exe"
+    # pad BYTES: lines that begin with a blank (no areas), BYTES bytes in all.
+    pad() {
+        local n=$1
+        while [ "$n" -gt 40 ]; do printf ' %038d\n' 0; n=$((n - 40)); done
+        printf ' %0*d\n' $((n - 2)) 0
+    }
+    # at_prompt NAME NEW-TEXT: a live sweep of $LIST; at the prompt the list is written
+    # over in place (truncated, the same file) with NEW-TEXT; then n.
+    at_prompt() {
+        rm -f "$REC" "$T/keys" "$T/out"
+        mkfifo "$T/keys"
+        exec 3<>"$T/keys"
+        printf 'x' >&3
+        (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/stand" RARUDU_QUIET=1 \
+            RARUDU_RECORD="$REC" "$MSGSWEEP" /D1 <"$T/keys" >"$T/out" 2>"$T/err") &
+        local pid=$!
+        wait_until 10 grep -qsF 'QUIT now' "$T/out" || fail "$1: no prompt"
+        printf '%s' "$2" >"$LIST"
+        printf 'n' >&3
+        wait "$pid"
+        RC=$?
+        exec 3>&-
+        expect_rc "$1" 3
+        grep '^arg=C:\|^arg=AREA' "$REC" | sed 's/^arg=//' >"$T/called"
+        printf 'AREA1\\\n' | diff -u - "$T/called" >"$T/diff" ||
+            { fail "$1: areas called"; cat "$T/diff"; }
+        echo 'msgsweep: the area list file changed while it was read; areas after area 1 were not swept' |
+            expect_err "$1"
+    }
+    # Area 2 deleted at the prompt, its line still in the read buffer.
+    printf '1 AREA1 First\n2 AREA2 Second\n3 AREA3 Third\n' >"$LIST"
+    at_prompt "edited at the prompt, next line in the buffer" $'1 AREA1 First\n3 AREA3 Third\n'
+    # Line 1 deleted at the prompt; the next line crosses the 4,096-byte edge of the read
+    # buffer: its start is old text, its rest would be the new file's at the old offset
+    # (AREAA3).
+    { printf '1 AREA1 First\n'; pad 4076; printf '2 AREA2 Second\n3 AREA3 Third\n'; } >"$LIST"
+    at_prompt "edited at the prompt, next line across the buffer's edge" "$(tail -n +2 "$LIST")"$'\n'
+fi
 
 # A generated file reports size 0: it has not become shorter, and its last line is listed.
 # (Linux's: Windows has no generated files of this kind.)

@@ -121,5 +121,39 @@ wait_until 5 grep -qsF "QUIT now" "$T/out"
 tm kill-server
 hung_up "at the prompt"
 
+# The terminal hangs up during a call that also rewrites the list: both are said, and the
+# hang-up's status wins. The processor records its call, rewrites the list in place and
+# waits on a FIFO; the pane is killed, then the processor is let go.
+mkdir -p "$T/hupbin"
+mkfifo "$T/go"
+cat >"$T/hupbin/rarudu.exe" <<SH
+#!/bin/sh
+PATH=/usr/bin:/bin
+printf '1 C:\\A First\n9 C:\\Z Other\n' >"$BOARD/DUZOVE.BBS"
+echo call >>"$T/rec"
+read -r go <"$T/go"
+SH
+chmod +x "$T/hupbin/rarudu.exe"
+rm -f "$T/status" "$T/rec"
+cat >"$T/run.sh" <<RUN
+trap '' HUP
+cd "$WORK"
+$(clean_env VORIZA="$BOARD" PATH="$T/hupbin") "$MSGSWEEP" /D1 >"$T/out" 2>"$T/err"
+echo \$? >"$T/status"
+RUN
+new_pane "bash $T/run.sh"
+called 1
+tm kill-server
+timeout 10 sh -c 'echo go >"$1"' sh "$T/go" || fail "hangup and list changed: processor not waiting"
+wait_until 10 test -s "$T/status"
+CHECKS=$((CHECKS + 1))
+rc=$(cat "$T/status" 2>&1)
+[ "$rc" = 129 ] || fail "hangup and list changed: status $rc"
+expect_err "hangup and list changed" <<'ERR'
+msgsweep: the area list file changed while it was read; areas after area 1 were not swept
+msgsweep: the terminal hung up; areas after area 1 were not swept
+ERR
+board '1 C:\A First' '2 C:\B Second' '3 C:\C Third'
+
 tm kill-server
 finish

@@ -24,6 +24,10 @@ SWITCHES=(
     '"/D 100"|RARUDU /D C:\MAIL\GENERAL\ 100  (would have been called)'
     '-d70000 -e-5 -x|RARUDU /D C:\MAIL\GENERAL\ 4464 /D-5 /RX (would have been called)'
     '/Delete /E|RARUDU /D C:\MAIL\GENERAL\ 0 /D0 (would have been called)'
+    # The values of /X and /N are ignored: one longer than a switch value may be is no
+    # fault.
+    "/B5 /X$(printf 'x%.0s' $(seq 90))|RARUDU /B C:\MAIL\GENERAL\ 5 /RX (would have been called)"
+    "/B5 /N$(printf 'n%.0s' $(seq 90))|RARUDU /B C:\MAIL\GENERAL\ 5  (would have been called)"
 )
 i=0
 for row in "${SWITCHES[@]}"; do
@@ -60,6 +64,15 @@ sweep MISSING /N /AMISSING.BBS '<C:\NOKEYS.TXT'
 sweep ADIR /N /AADIR.BBS '<C:\NOKEYS.TXT'
 dos 'SET VORIZA=C:'
 sweep DEVICE /N /ANUL '<C:\NOKEYS.TXT'
+
+# VORIZA's limit is the base directory's, its closing backslash included (79 characters):
+# 78 and a backslash fit (and leave no room for the list file's name), 79 without one do
+# not.
+V78=C:\\$(printf 'V%.0s' $(seq 75))
+dos "SET VORIZA=$V78\\"
+sweep VFIT /N '<C:\NOKEYS.TXT'
+dos "SET VORIZA=${V78}W"
+sweep VLONG /N '<C:\NOKEYS.TXT'
 
 # Without VORIZA the list file is in the root of the current drive.
 dos 'SET VORIZA=' 'CD \BOARD'
@@ -163,6 +176,13 @@ expect_line directory ADIR.OUT 'Directory List File: [C:\BOARD\ADIR.BBS] does no
 expect_status ADIR 1
 expect_line device DEVICE.OUT 'Directory List File: [C:\NUL] does not exist'
 expect_status DEVICE 1
+
+expect_line "VORIZA of 79 with its backslash" VFIT.OUT \
+    'Directory List File path is too long (more than 79 characters)'
+expect_status VFIT 1
+expect_line "VORIZA of 80 with its backslash" VLONG.OUT \
+    'VORIZA is too long (more than 79 characters with its closing backslash)'
+expect_status VLONG 1
 
 expect_line "no VORIZA" NOBASE.OUT 'Using: \DUZOVE.BBS'
 expect_status NOBASE 1

@@ -100,6 +100,31 @@ TEST(TextRead, ChangeEndsTheFileBufferIncluded)
     EXPECT_FALSE(text_same(&f));
 }
 
+// A watched file is looked at again before each further read: a change seen there drops
+// the piece that the buffer's end cut short, whose rest would come from the new text.
+// An unwatched one (a test run's) reads on without looking.
+TEST(TextRead, WatchedFileIsLookedAtBeforeEachFurtherRead)
+{
+    for (bool watch : {true, false}) {
+        fake::reset();
+        fake::files["F"] = "one\ntwo\nthree\n";
+        fake::read_chunk = 6;     // "one\ntw", then the rest
+        fake::changed_after = 6;  // changed once the first read was made
+        text_file f;
+        ASSERT_TRUE(text_open(&f, "F", 0, watch));
+        char buf[line_size];
+        std::vector<std::string> got;
+        while (text_line(&f, buf, sizeof buf)) got.emplace_back(buf);
+        if (watch) {
+            EXPECT_EQ(got, std::vector<std::string>{"one\n"});
+            EXPECT_TRUE(f.changed);
+        } else {
+            EXPECT_EQ(got, (std::vector<std::string>{"one\n", "two\n", "three\n"}));
+            EXPECT_FALSE(f.changed);
+        }
+    }
+}
+
 // After each piece, text_peek shows the byte the next one begins with, wherever the read
 // buffer ends: carriage returns passed over, -1 at a Ctrl-Z or the end, -2 after a read
 // error. Peeking takes nothing: the pieces are the same as without it.

@@ -189,24 +189,43 @@ TEST(WholeRun, ListChangedAfterACallStopsTheSweep)
     EXPECT_EQ(r.out.find("    2:"), std::string::npos);
     EXPECT_EQ(r.err, "msgsweep: the area list file changed while it was read; areas after "
                      "area 1 were not swept\n");
+
+    // Seen before the read that would bring the rest of a line of 79 characters and more:
+    // that piece is neither listed nor taken for a cut directory.
+    fake::reset();
+    const std::string dir = "C:\\" + std::string(75, 'D');  // "1 " and it: 79 characters
+    fake::files["C:\\B\\DUZOVE.BBS"] = "1 " + dir + "X more\n2 C:\\MAIL\\B b\n";
+    fake::read_chunk = 79;
+    fake::changed_after = 79;
+    r = Sweep({"/D1"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(fake::execs.empty());
+    EXPECT_EQ(r.out.find("    1:"), std::string::npos);
+    EXPECT_EQ(r.err, "msgsweep: the area list file changed while it was read; areas after "
+                     "area 0 were not swept\n");
 }
 
 TEST(WholeRun, HungUpTerminalStopsAfterTheCurrentAreaWithStatus129)
 {
     const std::string hungup =
         "msgsweep: the terminal hung up; areas after area 1 were not swept\n";
+    const std::string changed = "msgsweep: the area list file changed while it was read; "
+                                "areas after area 1 were not swept\n";
     const struct {
         std::vector<int> keys;
+        bool list_changed;  // the call also rewrote the list
         int status;
         std::string err;
     } cases[] = {
-        {{fake::HANGUP}, 129, hungup},       // seen by the key check
-        {{'x', fake::HANGUP}, 129, hungup},  // seen while the prompt waits
-        {{'x', -1}, 0, ""},                  // the end of other input answers Y: a quit
+        {{fake::HANGUP}, false, 129, hungup},       // seen by the key check
+        {{'x', fake::HANGUP}, false, 129, hungup},  // seen while the prompt waits
+        {{'x', -1}, false, 0, ""},                  // the end of other input answers Y: a quit
+        {{fake::HANGUP}, true, 129, changed + hungup},  // both said; the hang-up's status wins
     };
     for (const auto &c : cases) {
         fake::reset();
         fake::keys.assign(c.keys.begin(), c.keys.end());
+        if (c.list_changed) fake::changed_after = 0;
         Outcome r = Sweep({"/D1"});
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);

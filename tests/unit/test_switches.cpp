@@ -201,14 +201,42 @@ TEST(Options, SwitchRowsGiveRunOptions)
     }
 }
 
-TEST(Options, OverlongSwitchValueRefusedWithMessage)
+// A value too long to be read is refused where it is used (a number); the values of /X
+// and /N are ignored, so any length of theirs leaves the switch in force.
+TEST(Options, OverlongSwitchValueRefusedOnlyWhereUsed)
 {
-    ResetOptions();
-    Args a({"/E" + std::string(os::path_size, '1')});
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(read_options());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Switch /E value is too long (more than 4095 characters)\n");
+    const std::string tail(os::path_size, '1');
+    const struct {
+        std::vector<std::string> args;
+        const char *out;     // nullptr: read_options succeeds
+        const char *doexp;   // then these options
+        short testonly;
+    } cases[] = {
+        {{"/E" + tail}, "Switch /E value is too long (more than 4095 characters)\n", "", 0},
+        {{"/D" + tail}, "Switch /D value is too long (more than 4095 characters)\n", "", 0},
+        {{"/R" + tail}, "Switch /R value is too long (more than 4095 characters)\n", "", 0},
+        {{"/B" + tail}, "Switch /B value is too long (more than 4095 characters)\n", "", 0},
+        {{"/X" + tail, "/E3"}, nullptr, "/D3 /RX", 0},
+        {{"/N" + tail}, nullptr, "", -1},
+        {{"-x" + std::string(5000, 'a'), "-n" + std::string(5000, 'b')}, nullptr, "/RX", -1},
+    };
+    for (const auto &c : cases) {
+        ResetOptions();
+        Args a(c.args);
+        testing::internal::CaptureStdout();
+        bool ok = read_options();
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string first = c.args[0].substr(0, 2);
+        if (c.out) {
+            EXPECT_FALSE(ok) << first;
+            EXPECT_EQ(out, c.out) << first;
+            continue;
+        }
+        EXPECT_TRUE(ok) << first;
+        EXPECT_STREQ(DOEXP, c.doexp) << first;
+        EXPECT_EQ(TESTONLY, c.testonly) << first;
+        EXPECT_EQ(out, c.testonly ? "TEST ONLY: **NO** MESSAGES WILL BE DELETED\n" : "") << first;
+    }
 }
 
 // list_name is the name opened: as written, its first base_host bytes (a VORIZA in host
@@ -247,13 +275,30 @@ TEST(ListPath, BaseDirectoryAndListFileName)
     }
 }
 
+// One limit for VORIZA, the base directory's with its closing backslash, and a message
+// that names it: a value of path_size-1 characters fits when it ends in a backslash, and
+// is one too many when it does not.
 TEST(ListPath, RefusesPathsBeyondHostLimit)
 {
-    std::string base(os::path_size - 2, 'b');
-    EXPECT_TRUE(base_dir(base.c_str()));
-    EXPECT_EQ(strlen(VORIZA), os::path_size - 1);
-    base += 'b';
-    EXPECT_FALSE(base_dir(base.c_str()));
+    const std::string too_long =
+        "VORIZA is too long (more than 4095 characters with its closing backslash)\n";
+    const struct {
+        std::string value;
+        bool fits;
+    } cases[] = {
+        {std::string(os::path_size - 2, 'b'), true},
+        {std::string(os::path_size - 2, 'b') + "\\", true},
+        {std::string(os::path_size - 1, 'b'), false},
+        {std::string(os::path_size - 1, 'b') + "\\", false},
+    };
+    for (const auto &c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(base_dir(c.value.c_str()), c.fits) << c.value.size();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.fits ? "" : too_long);
+        if (c.fits) {
+            EXPECT_EQ(strlen(VORIZA), os::path_size - 1);
+        }
+    }
 
     Args a({});
     std::string near(os::path_size - 11, 'b');  // with the backslash, 10 short of the limit
