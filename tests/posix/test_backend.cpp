@@ -91,6 +91,56 @@ TEST(Files, InterruptedReadIsMadeAgainAndAReadErrorIsOne)
     os::close_file(h);
 }
 
+// Answers of the replaced flock call, in turn: an errno value to fail with.
+std::deque<int> flock_faults;
+
+int FaultyFlock(int, int)
+{
+    errno = flock_faults.empty() ? EIO : flock_faults.front();
+    if (!flock_faults.empty()) flock_faults.pop_front();
+    return -1;
+}
+
+// Only a file system that cannot lock lets a live run go on without the lock; every other
+// failure is one to mend, and says what to change. An interrupted lock is tried again.
+TEST(Lock, OnlyAFileSystemWithoutLocksLetsTheRunGoOn)
+{
+    TempDir d;
+    std::string base = d.path + "\\";
+    posix::syscalls t = posix::real_syscalls();
+    t.flock = FaultyFlock;
+    Calls calls(t);
+    const struct {
+        std::deque<int> faults;
+        os::lock_result want;
+        std::string err;
+    } cases[] = {
+        {{ENOLCK}, os::lock_result::unsupported, "cannot lock " + d.path + ": No locks available"},
+        {{EOPNOTSUPP}, os::lock_result::unsupported,
+         "cannot lock " + d.path + ": Operation not supported"},
+        {{EINTR, EWOULDBLOCK}, os::lock_result::busy, ""},
+        {{EIO}, os::lock_result::failed,
+         "cannot lock " + d.path +
+             ": Input/output error; check the base directory and the file system it is on"},
+    };
+    char err[512];
+    for (const auto &c : cases) {
+        flock_faults = c.faults;
+        EXPECT_EQ(os::lock_board(base.c_str(), d.path.size(), err, sizeof err), c.want)
+            << c.err;
+        EXPECT_EQ(std::string(err), c.err);
+        EXPECT_TRUE(flock_faults.empty());
+    }
+    // A base directory that has gone is no file system without locks.
+    std::string gone = d.path + "/gone";
+    base = gone + "\\";
+    EXPECT_EQ(os::lock_board(base.c_str(), gone.size(), err, sizeof err),
+              os::lock_result::failed);
+    EXPECT_EQ(std::string(err), "cannot find " + base +
+                                    ": no such directory; set VORIZA to the board's base "
+                                    "directory");
+}
+
 // What the replaced start call was handed, and what it does.
 std::vector<std::string> spawn_argv, spawn_envp;
 std::string spawn_path;
