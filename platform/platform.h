@@ -186,7 +186,8 @@ struct ending {
 // Runs a program and waits for its end. True when it ran, with how it ended in *end;
 // false when it could not be started, with the reason in err (a text beginning
 // "cannot run "). Standard output is flushed first; the terminal is in its original mode
-// meanwhile.
+// meanwhile, and a sweep that had the terminal's foreground when the call began has it
+// again after (a program that took it for a process group of its own gives it back).
 bool run_program(const program &p, ending *end, char *err, size_t errsize);
 
 }  // namespace os
