@@ -5,6 +5,7 @@
 // and the drive map, with the current drive and directory it makes of the working directory.
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -162,6 +163,28 @@ int RecordingSpawn(pid_t *pid, const char *path, char *const argv[], char *const
     return posix_spawn(pid, "/bin/sh", nullptr, nullptr, args, noenv);
 }
 
+// The start of a 64-bit ELF program of this host whose one program header asks for the
+// loader interp.
+std::string Elf64Interp(const std::string &interp)
+{
+    Elf64_Ehdr h{};
+    memcpy(h.e_ident, ELFMAG, SELFMAG);
+    h.e_ident[EI_CLASS] = ELFCLASS64;
+    const unsigned short one = 1;
+    h.e_ident[EI_DATA] = *(const unsigned char *)&one == 1 ? ELFDATA2LSB : ELFDATA2MSB;
+    h.e_ident[EI_VERSION] = EV_CURRENT;
+    h.e_type = ET_EXEC;
+    h.e_phoff = sizeof h;
+    h.e_phentsize = sizeof(Elf64_Phdr);
+    h.e_phnum = 1;
+    Elf64_Phdr p{};
+    p.p_type = PT_INTERP;
+    p.p_offset = sizeof h + sizeof p;
+    p.p_filesz = interp.size() + 1;
+    return std::string((const char *)&h, sizeof h) + std::string((const char *)&p, sizeof p) +
+           interp + '\0';
+}
+
 // The DOS tail and block of one call, as the sweep builds them.
 struct Call {
     std::string fullname;
@@ -237,6 +260,28 @@ TEST_F(Run, FailedStartIsReportedWithItsReason)
         EXPECT_FALSE(os::run_program(c.prog(), &end, err, sizeof err));
         EXPECT_EQ(std::string(err), "cannot run " + prog + ": " + why);
         EXPECT_FALSE(end.killed);
+    }
+    spawn_error = 0;
+
+    // The program is there, yet the start says ENOENT: what it names to start it is
+    // missing, and the report names that; a program that names nothing keeps the plain
+    // reason. (The file is read only after such a failure.)
+    std::string mid = d.put("mid", "#!/no/such\n", 0755);
+    const std::pair<std::string, std::string> missing[] = {
+        {"#!/no/such -x\nexit\n", "its interpreter /no/such is missing"},
+        {"#!/no/such", "its interpreter /no/such is missing"},
+        {"#!\t/bin/sh\r\n", "its interpreter /bin/sh\\r is missing (its first line ends in CR LF)"},
+        {"#!" + mid + "\n",
+         "its interpreter " + mid + " cannot be started: its interpreter /no/such is missing"},
+        {Elf64Interp("/no/ld.so"), "its program loader /no/ld.so is missing"},
+        {"#!/" + std::string(300, 'x') + "\n", "No such file or directory"},
+        {"plain text\n", "No such file or directory"},
+    };
+    spawn_error = ENOENT;
+    for (const auto &[text, why] : missing) {
+        d.put("rarudu.exe", text, 0755);
+        EXPECT_FALSE(os::run_program(c.prog(), &end, err, sizeof err));
+        EXPECT_EQ(std::string(err), "cannot run " + prog + ": " + why);
     }
     spawn_error = 0;
 
