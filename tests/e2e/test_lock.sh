@@ -88,8 +88,9 @@ refused() {
     [ -e "$REC" ] && fail "$1: the processor was called"
     grep -q '^ *[0-9]*:  ' "$T/out" && fail "$1: listed areas"
 }
-# The base directory may be searched but not read (chmod 711): root reads it all the same,
-# so this runs as nobody.
+# The base directory may be searched but not read by the sweep's user: root's own board
+# with chmod 711 (root reads it all the same, so the sweep runs as nobody), or the user's
+# own with chmod 311.
 as=()
 if [ "$(id -u)" = 0 ]; then
     if command -v setpriv >/dev/null; then
@@ -99,11 +100,12 @@ if [ "$(id -u)" = 0 ]; then
     fi
 fi
 if [ "${as[0]:-}" = none ]; then
+    [ "${CI:-}" = true ] && fail "not installed: setpriv (to run as nobody)"
     echo "SKIP (part): an unreadable base directory needs setpriv to run as nobody"
 else
     chmod 755 "$T" "$T/bin" "$WORK"
     chmod 644 "$BOARD/DUZOVE.BBS"
-    chmod 711 "$BOARD"
+    if [ ${#as[@]} = 0 ]; then chmod 311 "$BOARD"; else chmod 711 "$BOARD"; fi
     cp "$MSGSWEEP" "$T/msgsweep"
     # The record where that user may write it.
     mkdir -m 1777 "$T/anyone"
