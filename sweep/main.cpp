@@ -209,8 +209,9 @@ static bool asked(int argc, char **argv, int *status)
 // message base. Only where the file system cannot lock does the run go on unguarded, with
 // a warning; a host without locks goes on silently. The status that ends the run before
 // its first call, or 0 to go on:
-//   another sweep holds the lock -> 4    the lock cannot be taken here (no read
-//   permission, no descriptor left) -> 1    the file system cannot lock -> 0, warned
+//   another sweep holds the lock                               -> 4
+//   no read permission on the directory, no descriptor left    -> 1
+//   the file system cannot lock                                -> 0, with a warning
 static int lock_board()
 {
     static char why[os::path_size + 256];
