@@ -94,15 +94,25 @@ bool find_first(const char *dosname, size_t hostlen, char *err, size_t errsize);
 // ---- The board lock ----------------------------------------------------------------------
 
 enum class lock_result {
-    held,        // this process holds the lock now
-    busy,        // another process holds it
-    cannot_lock, // it cannot be taken here (the file system does not lock, the directory
-                 // cannot be opened): err holds the reason; the sweep warns and goes on
-    no_locks,    // this host has no locks at all (DOS): the sweep goes on silently
+    held,         // this process holds the lock now
+    busy,         // another process holds it
+    unsupported,  // the directory's file system cannot lock (POSIX: ENOLCK, EOPNOTSUPP):
+                  // err holds the reason; a live run warns and goes on unguarded
+    failed,       // it could not be taken for a reason of this machine's (the directory
+                  // cannot be opened or found, no descriptor left): err holds the reason
+                  // and then, after "; ", what to change; a live run ends before its first
+                  // call, status 1
+    no_locks,     // this host has no locks at all (DOS): the sweep goes on silently
 };
 
 // Takes an exclusive advisory lock on the directory a DOS name maps to, held until the
 // process ends and not inherited by programs it runs.
+//   held by another sweep                -> busy
+//   ENOLCK from the file system          -> unsupported, "cannot lock /srv/bbs: No locks
+//                                           available"
+//   the directory is not readable (711)  -> failed, "cannot open /srv/bbs: Permission
+//                                           denied; give the sweep's user read permission
+//                                           on the base directory"
 lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t errsize);
 
 // ---- Console -----------------------------------------------------------------------------
@@ -177,7 +187,8 @@ struct ending {
 // Runs a program and waits for its end. True when it ran, with how it ended in *end;
 // false when it could not be started, with the reason in err (a text beginning
 // "cannot run "). Standard output is flushed first; the terminal is in its original mode
-// meanwhile.
+// meanwhile, and a sweep that had the terminal's foreground when the call began has it
+// again after (a program that took it for a process group of its own gives it back).
 bool run_program(const program &p, ending *end, char *err, size_t errsize);
 
 }  // namespace os

@@ -181,10 +181,11 @@ static const char usage_text[] =
     "whether to quit. On POSIX hosts MSGSWEEP_DRIVES maps DOS drives onto host\n"
     "directories (C=/srv/dos;D=/srv/cd; unset, C: is /).\n"
     "\n"
-    "Exit status: 0 done or quit; 1 list file not opened; 2 an area not\n"
-    "processed (call failed, processor ended by a signal, no or cut directory);\n"
-    "3 list file not read to its end; 4 board locked by another sweep;\n"
-    "5 standard output not written; 128+n ended by signal n (129 also hangup).\n"
+    "Exit status: 0 done or quit; 1 not started (list file not opened, board\n"
+    "lock not taken); 2 an area not processed (call failed, processor ended by a\n"
+    "signal, no or cut directory); 3 list file not read to its end; 4 board\n"
+    "locked by another sweep; 5 standard output not written; 128+n ended by\n"
+    "signal n (129 also hangup).\n"
     "\n"
     "Example: VORIZA=/srv/bbs msgsweep /D100 /E30 /X /N\n"
     "\n"
@@ -213,21 +214,29 @@ static bool asked(int argc, char **argv, int *status)
 
 // A live run holds the lock on the board's base directory for its whole run, so that a
 // second live run of the same board cannot put a second area processor on the same
-// message base. Where the file system cannot lock, the run goes on unguarded; a host
-// without locks goes on silently. False when another sweep holds the lock.
-static bool lock_board()
+// message base. Only where the file system cannot lock does the run go on unguarded, with
+// a warning; a host without locks goes on silently. The status that ends the run before
+// its first call, or 0 to go on:
+//   another sweep holds the lock                               -> 4
+//   no read permission on the directory, no descriptor left    -> 1
+//   the file system cannot lock                                -> 0, with a warning
+static int lock_board()
 {
-    static char why[os::path_size + 128];
+    static char why[os::path_size + 256];
     os::lock_result r = os::lock_board(VORIZA, base_host, why, sizeof why);
     if (r == os::lock_result::busy) {
         warn("another live sweep of this board is running (it holds the lock on the "
              "base directory); not started");
-        return false;
+        return 4;
     }
-    if (r == os::lock_result::cannot_lock)
+    if (r == os::lock_result::failed) {
+        warn("the board's lock cannot be taken, so this live run is not started: %s", why);
+        return 1;
+    }
+    if (r == os::lock_result::unsupported)
         warn("the board's base directory cannot be locked (%s); "
              "another live sweep of this board would not be kept out", why);
-    return true;
+    return 0;
 }
 
 // What a run that went through its list comes to, in this order of precedence: the list
@@ -309,10 +318,10 @@ int MAIN(int argc, char **argv)
         return 1;
     }
     // A live run takes the board's lock here, before anything is listed (status 4 when
-    // another sweep holds it).
-    if (!TESTONLY && !lock_board()) {
+    // another sweep holds it, 1 when it cannot be taken).
+    if (int locked = TESTONLY ? 0 : lock_board()) {
         text_close(&STREAM);
-        return 4;
+        return locked;
     }
 
     const run_options opt{DOCODE, DONUM, DOEXP, TESTONLY != 0};

@@ -17,6 +17,11 @@
 //                       place, from its start, then remove f (so only the first call does)
 //   RARUDU_COPY=f       copy this program to f; RARUDU_REMOVE=f removes f (to change
 //                       the places the sweep searches between two areas)
+//   RARUDU_TAKE_TERMINAL=1  on POSIX, first move into a process group of its own and make
+//                       it the terminal's foreground, and end without handing it back
+//                       (as a full-screen processor that forgets to would)
+//   RARUDU_WAIT=f       before ending, wait until file f exists (at most a minute), then
+//                       remove it: a test lets each call end when it is ready
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +51,7 @@ static void REWRITE(const char *from, const char *to)
 
 int main(int argc, char **argv)
 {
+    if (const char *t = getenv("RARUDU_TAKE_TERMINAL"); t && *t == '1') TAKETERMINAL();
     const char *quiet = getenv("RARUDU_QUIET");
     if (!quiet || !*quiet) {
         printf("rarudu.exe (stand-in) called with:");
@@ -75,6 +81,11 @@ int main(int argc, char **argv)
     if (const char *r = getenv("RARUDU_REMOVE")) std::filesystem::remove(r, ec);
     if (const char *s = getenv("RARUDU_SLEEP"))
         std::this_thread::sleep_for(std::chrono::duration<double>(atof(s)));
+    if (const char *w = getenv("RARUDU_WAIT")) {
+        for (int i = 0; i < 6000 && !std::filesystem::exists(w, ec); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::filesystem::remove(w, ec);
+    }
     if (const char *rec = getenv("RARUDU_RECORD")) {
         if (FILE *f = RECORD(rec)) {
             fprintf(f, "end\n");

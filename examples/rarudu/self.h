@@ -20,5 +20,9 @@ void HOSTSTATE(FILE *f);
 // The environment strings, ended by nullptr.
 char **ENVIRONMENT();
 
+// Takes the terminal of standard input into a process group of the program's own (POSIX;
+// nothing elsewhere).
+void TAKETERMINAL();
+
 // Ends the program abnormally, as signal sig would end it on POSIX.
 [[noreturn]] void ABEND(int sig);

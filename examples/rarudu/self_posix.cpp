@@ -2,6 +2,7 @@
 // The stand-in's host pieces on POSIX: /proc for its path, a real signal for its end.
 #include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -43,6 +44,16 @@ void HOSTSTATE(FILE *f)
 }
 
 char **ENVIRONMENT() { return environ; }
+
+// A process that has just left its group is in the terminal's background: with SIGTTOU
+// ignored it may still make itself the foreground.
+void TAKETERMINAL()
+{
+    setpgid(0, 0);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(0, getpgrp());
+    signal(SIGTTOU, SIG_DFL);
+}
 
 void ABEND(int sig)
 {

@@ -36,6 +36,9 @@ std::string STDNAME(int fd)
 // Windows has neither descriptors to list nor signals: nothing more.
 void HOSTSTATE(FILE *) {}
 
+// A Windows console has no foreground process group to take.
+void TAKETERMINAL() {}
+
 char **ENVIRONMENT() { return _environ; }
 
 // SIGINT: ended by Ctrl-C; SIGSEGV, SIGILL, SIGFPE, SIGABRT: the crash of that kind; any

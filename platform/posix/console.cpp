@@ -29,6 +29,7 @@ static int input_end;             // standard input has ended
 static volatile sig_atomic_t hungup_flag;  // the terminal has gone
 static volatile sig_atomic_t child_running;
 static volatile sig_atomic_t pending_sig;
+static volatile sig_atomic_t continued;  // SIGCONTs received: the shell moved the job
 
 // The mode the sweep wants the terminal in while the terminal is its own: the terminal's
 // own mode (orig_mode) while the area processor runs and at the end, else key_mode, or
@@ -152,6 +153,7 @@ static void on_stop(int sig)
 static void on_cont(int)
 {
     int saved = errno;
+    continued = continued + 1;
     if (foreground() > 0)
         set_mode();
     else
@@ -329,6 +331,35 @@ void os::exit(int status)
 
 // ---- The hand-over of the terminal to a child ---------------------------------------------
 
+namespace posix {
+
+// Whether the sweep had the terminal's foreground when the call began, and the count of
+// continues then.
+static bool fg_at_call;
+static sig_atomic_t continued_at_call;
+
+// A child that moved into a process group of its own may have made that group the
+// terminal's foreground and ended without handing it back. As a shell does after a job, a
+// sweep that had the foreground when the call began takes it back, with SIGTTOU held back
+// meanwhile (from the background the request would stop the sweep instead). Not when the
+// shell moved the job meanwhile (a stop and a continue, as Ctrl-Z and bg do): the terminal
+// is then the shell's to give.
+//   foreground before, a child took it          -> taken back
+//   foreground before, Ctrl-Z and bg during it  -> left with the shell
+//   a background job all along                  -> left alone
+static void take_terminal_back()
+{
+    if (!fg_at_call || continued != continued_at_call || foreground() != 0) return;
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &old);
+    tcsetpgrp(0, getpgrp());
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace posix
+
 posix::child_signals posix::signals_for_child() { return {handled_sigs, nhandled}; }
 
 bool posix::child_starting()
@@ -336,6 +367,8 @@ bool posix::child_starting()
     fflush(stdout);
     fflush(stderr);
     use_mode(theirs);
+    fg_at_call = tty && foreground() > 0;
+    continued_at_call = continued;
     child_running = 1;
     return !pending_sig;
 }
@@ -343,6 +376,7 @@ bool posix::child_starting()
 void posix::child_ended()
 {
     child_running = 0;
+    take_terminal_back();
     if (pending_sig) {
         fflush(stdout);
         on_signal(pending_sig);

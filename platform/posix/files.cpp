@@ -25,6 +25,7 @@ using os::path_size;
 
 // Why the last directory question went unanswered, for the search's failure line.
 static char find_why[path_size + 64];
+static int find_errno;  // and its errno value
 
 // Absence is an answer; any other failure (no permission, no descriptor left, an I/O error)
 // means the place could not be searched.
@@ -35,6 +36,7 @@ static dos::answer host_exists(const char *host, void *)
     struct stat st;
     if (stat(host, &st) == 0) return dos::answer::yes;
     if (absent(errno)) return dos::answer::no;
+    find_errno = errno;
     snprintf(find_why, sizeof find_why, "cannot look up %s: %s", host, strerror(errno));
     return dos::answer::unknown;
 }
@@ -45,6 +47,7 @@ static dos::answer host_list(const char *host, void (*fn)(const char *, void *),
     DIR *d = opendir(host);
     if (!d) {
         if (absent(errno)) return dos::answer::no;
+        find_errno = errno;
         snprintf(find_why, sizeof find_why, "cannot read the directory %s: %s", host,
                  strerror(errno));
         return dos::answer::unknown;
@@ -225,23 +228,50 @@ void close_file(int h)
 
 static int lock_fd = -1;  // open for the rest of the run: closing it would drop the lock
 
+// What to change when the lock's directory cannot be had for a reason of this machine's:
+//   EACCES (a directory the user may search but not read, chmod 711) -> read permission
+//   EMFILE (no descriptor left)                                      -> ulimit -n
+static const char *lock_fix(int e)
+{
+    switch (e) {
+    case EACCES:
+    case EPERM: return "give the sweep's user read permission on the base directory";
+    case EMFILE: return "raise the limit of open files (ulimit -n)";
+    case ENFILE: return "the system's table of open files is full: start the sweep again "
+                        "when fewer files are open";
+    case ENOMEM: return "start the sweep again when more memory is free";
+    case ENOENT:
+    case ENOTDIR: return "set VORIZA to the board's base directory";
+    default: return "check the base directory and the file system it is on";
+    }
+}
+
+// Only a file system that cannot lock lets a live run go on without the lock; any other
+// failure (the directory cannot be found or opened, no descriptor left) ends it.
 lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t errsize)
 {
     static char host[path_size];
     err[0] = 0;
     dos::map_result m = dos::map_name(dosname, hostlen, drives(), host, sizeof host, host_tree);
     if (m != dos::map_result::found) {
-        snprintf(err, errsize, "%s",
-                 m == dos::map_result::unanswered ? find_why : "no such directory");
-        return lock_result::cannot_lock;
+        if (m == dos::map_result::unanswered)
+            snprintf(err, errsize, "%s; %s", find_why,
+                     find_errno == EACCES ? "give the sweep's user search permission on the "
+                                            "directories on the way"
+                                          : lock_fix(find_errno));
+        else
+            snprintf(err, errsize, "cannot find %s: no such directory; %s", dosname,
+                     lock_fix(ENOENT));
+        return lock_result::failed;
     }
     int fd = open(host, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        snprintf(err, errsize, "cannot open %s: %s", host, strerror(errno));
-        return lock_result::cannot_lock;
+        int e = errno;
+        snprintf(err, errsize, "cannot open %s: %s; %s", host, strerror(e), lock_fix(e));
+        return lock_result::failed;
     }
     int r;
-    do r = flock(fd, LOCK_EX | LOCK_NB);
+    do r = sys().flock(fd, LOCK_EX | LOCK_NB);
     while (r < 0 && errno == EINTR);
     if (r == 0) {
         lock_fd = fd;
@@ -250,8 +280,12 @@ lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t er
     int e = errno;
     close(fd);
     if (e == EWOULDBLOCK) return lock_result::busy;
-    snprintf(err, errsize, "cannot lock %s: %s", host, strerror(e));
-    return lock_result::cannot_lock;
+    if (e == ENOLCK || e == EOPNOTSUPP) {
+        snprintf(err, errsize, "cannot lock %s: %s", host, strerror(e));
+        return lock_result::unsupported;
+    }
+    snprintf(err, errsize, "cannot lock %s: %s; %s", host, strerror(e), lock_fix(e));
+    return lock_result::failed;
 }
 
 // ---- Find-first --------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // The table of replaceable system calls, holding the real ones unless a test replaced it.
 #include "syscalls.h"
 
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "backend.h"
@@ -19,11 +20,14 @@ int spawn_child(pid_t *pid, const char *path, char *const argv[], char *const en
     return start_child(pid, path, argv, envp, s.handled, s.nhandled);
 }
 
-syscalls table = {::read, spawn_child, ::tcgetattr, ::tcsetattr, ::read};
+syscalls table = {::read, spawn_child, ::tcgetattr, ::tcsetattr, ::read, ::flock};
 
 }  // namespace
 
-syscalls real_syscalls() { return {::read, spawn_child, ::tcgetattr, ::tcsetattr, ::read}; }
+syscalls real_syscalls()
+{
+    return {::read, spawn_child, ::tcgetattr, ::tcsetattr, ::read, ::flock};
+}
 
 const syscalls &sys() { return table; }
 

@@ -21,6 +21,8 @@ struct syscalls {
     int (*tcsetattr)(int fd, int when, const struct termios *t);
     // read(2) of one key byte from standard input.
     ssize_t (*read_key)(int fd, void *buf, size_t n);
+    // flock(2) of the board lock.
+    int (*flock)(int fd, int op);
 };
 
 // The table in use.

@@ -215,6 +215,34 @@ bool find_first(const char *dosname, size_t, char *err, size_t errsize)
 //   C:\BBS, c:\bbs, C:\BBS~1 (short name) -> Global\msgsweep-board-<hash of \\?\C:\BBS>
 static HANDLE board_lock;  // kept for the rest of the run: closing it would drop the lock
 
+// What to change when the lock cannot be had for a reason of this machine's:
+//   ERROR_ACCESS_DENIED        -> access to the base directory
+//   ERROR_TOO_MANY_OPEN_FILES  -> fewer open files
+static const char *lock_fix(DWORD e)
+{
+    switch (e) {
+    case ERROR_ACCESS_DENIED: return "give the sweep's user access to the base directory";
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES:
+        return "start the sweep again when fewer files are open and more memory is free";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_NAME: return "set VORIZA to the board's base directory";
+    default: return "check the base directory and the drive it is on";
+    }
+}
+
+// The lock's name comes from the directory's final path: a file system that cannot give
+// one (some network redirectors) cannot be locked, the equivalent of a POSIX file system
+// without locks, and the run goes on unguarded. Every other failure ends a live run.
+static bool names_unsupported(DWORD e)
+{
+    return e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION;
+}
+
 lock_result lock_board(const char *dosname, size_t, char *err, size_t errsize)
 {
     static wchar_t path[32768];
@@ -224,18 +252,23 @@ lock_result lock_board(const char *dosname, size_t, char *err, size_t errsize)
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (dir == INVALID_HANDLE_VALUE) {
-        error_text(GetLastError(), why, sizeof why);
-        snprintf(err, errsize, "cannot open %s: %s", dosname, why);
-        return lock_result::cannot_lock;
+        DWORD e = GetLastError();
+        error_text(e, why, sizeof why);
+        snprintf(err, errsize, "cannot open %s: %s; %s", dosname, why, lock_fix(e));
+        return lock_result::failed;
     }
     DWORD n = GetFinalPathNameByHandleW(dir, path, (DWORD)(sizeof path / sizeof *path),
                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    DWORD e = GetLastError();
+    DWORD e = n == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
     CloseHandle(dir);
     if (n == 0 || n >= sizeof path / sizeof *path) {
-        error_text(n == 0 ? e : ERROR_FILENAME_EXCED_RANGE, why, sizeof why);
-        snprintf(err, errsize, "cannot name %s: %s", dosname, why);
-        return lock_result::cannot_lock;
+        error_text(e, why, sizeof why);
+        if (names_unsupported(e)) {
+            snprintf(err, errsize, "cannot name %s: %s", dosname, why);
+            return lock_result::unsupported;
+        }
+        snprintf(err, errsize, "cannot name %s: %s; %s", dosname, why, lock_fix(e));
+        return lock_result::failed;
     }
     CharUpperBuffW(path, n);
     uint64_t v = dos::read_hash(dos::read_hash_start, (const char *)path, n * sizeof *path);
@@ -248,20 +281,22 @@ lock_result lock_board(const char *dosname, size_t, char *err, size_t errsize)
     HANDLE m = CreateMutexW(nullptr, FALSE, name);
     if (!m && GetLastError() == ERROR_ACCESS_DENIED) return lock_result::busy;
     if (!m) {
-        error_text(GetLastError(), why, sizeof why);
-        snprintf(err, errsize, "cannot lock %s: %s", dosname, why);
-        return lock_result::cannot_lock;
+        e = GetLastError();
+        error_text(e, why, sizeof why);
+        snprintf(err, errsize, "cannot lock %s: %s; %s", dosname, why, lock_fix(e));
+        return lock_result::failed;
     }
     DWORD w = WaitForSingleObject(m, 0);
     if (w == WAIT_OBJECT_0 || w == WAIT_ABANDONED) {
         board_lock = m;
         return lock_result::held;
     }
+    e = GetLastError();
     CloseHandle(m);
     if (w == WAIT_TIMEOUT) return lock_result::busy;
-    error_text(GetLastError(), why, sizeof why);
-    snprintf(err, errsize, "cannot lock %s: %s", dosname, why);
-    return lock_result::cannot_lock;
+    error_text(e, why, sizeof why);
+    snprintf(err, errsize, "cannot lock %s: %s; %s", dosname, why, lock_fix(e));
+    return lock_result::failed;
 }
 
 }  // namespace os

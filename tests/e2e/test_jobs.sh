@@ -165,5 +165,72 @@ CHECKS=$((CHECKS + 1))
 pane | grep -qx "N" || fail "n after fg not taken as the answer"
 done_sweep
 
+# After each call the sweep takes the terminal back, as a shell does after a job: a
+# processor that moves into a group of its own, takes the terminal and ends without handing
+# it back leaves the sweep in the foreground, so a key typed during the next call still
+# brings up the prompt and nothing typed lands in the shell. Each call ends only when the
+# test lets it ($T/go).
+cat >"$T/take.sh" <<RUN
+cd "$WORK" && exec $(clean_env VORIZA="$BOARD" PATH="$T/bin") RARUDU_QUIET=1 \\
+    RARUDU_RECORD="$T/rec" RARUDU_WAIT="$T/go" RARUDU_TAKE_TERMINAL=\$1 "$MSGSWEEP" /D1
+RUN
+calls() { [ "$(grep -cx call "$T/rec" 2>/dev/null)" -ge "$1" ]; }
+called() { wait_until 10 calls "$1" || fail "the processor was never started $1 times"; }
+# let_go: lets the call under way end, once it has seen the last one's release.
+let_go() { wait_until 10 test ! -e "$T/go"; touch "$T/go"; }
+# fg_group: the process group that has the pane's terminal, and that of the process $1.
+fg_group() { ps -o tpgid= -p "$1" | tr -d ' '; }
+own_group() { ps -o pgid= -p "$1" | tr -d ' '; }
+holds_terminal() { [ "$(fg_group "$1")" = "$(own_group "$1")" ]; }
+sweep_pid() { ps -o pid=,comm= -t "$TTY" | awk '$2 == "msgsweep" { print $1 }'; }
+
+shell bash --norc --noprofile -i
+before=$(mode)
+rm -f "$T/rec" "$T/go"
+say "bash $T/take.sh 1"
+called 1
+let_go
+called 2
+pid=$(sweep_pid)
+CHECKS=$((CHECKS + 1))
+holds_terminal "$pid" && fail "the processor did not take the terminal"
+tm send-keys -t sweep x                 # typed while the second call holds the terminal
+# The terminal echoes it in its own mode: it is in the terminal's input before the call ends.
+echoed() { pane | grep -qx "$1"; }
+wait_until 10 echoed x || fail "the key typed during the call was not echoed"
+let_go
+wait_for "Do you wish to QUIT now [y/n]?"
+CHECKS=$((CHECKS + 1))
+holds_terminal "$pid" || fail "after the call the sweep is not in the terminal's foreground"
+tm send-keys -t sweep y
+done_sweep
+say 'echo status=$?'
+wait_for "status=0"
+CHECKS=$((CHECKS + 1))
+pane | grep -qF "    3:  Third" && fail "y after a processor took the terminal did not end the sweep"
+[ "$(mode)" = "$before" ] || fail "terminal mode after a processor took the terminal: $(mode)"
+
+# A sweep that the shell put in the background during a call (Ctrl-Z, bg) stays there:
+# the terminal is the shell's, and the sweep takes nothing back.
+shell bash --norc --noprofile -i
+rm -f "$T/rec" "$T/go"
+say "bash $T/take.sh 0"
+called 1
+tm send-keys -t sweep C-z
+wait_for "Stopped"
+say bg
+wait_for "take.sh 0 &"
+shell_pid=$(ps -o pid=,comm= -t "$TTY" | awk '$2 == "bash" { print $1; exit }')
+let_go
+called 2
+CHECKS=$((CHECKS + 1))
+holds_terminal "$shell_pid" || fail "a sweep put in the background took the terminal from the shell"
+let_go
+called 3
+let_go
+done_sweep
+say 'echo alive'
+wait_for "alive"
+
 tm kill-server
 finish

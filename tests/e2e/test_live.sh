@@ -165,6 +165,21 @@ else
 fi
 rm "$T/bin1/rarudu.exe"
 
+# A script whose "#!" interpreter is missing is there all the same: the report names the
+# interpreter, also one that is missing only for the carriage return of a DOS line end.
+if [ "$HOST" = posix ]; then
+    for c in '#!/no/such/sh -e\n|/no/such/sh is missing' \
+             '#! /bin/sh\r\necho\r\n|/bin/sh\r is missing (its first line ends in CR LF)'; do
+        IFS='|' read -r text want <<<"$c"
+        printf "$text" >"$T/bin1/rarudu.exe"
+        chmod +x "$T/bin1/rarudu.exe"
+        sweep VORIZA="$BOARD" PATH="$T/bin1:$T/bin2" -- /D1
+        expect_rc "interpreter $want" 2
+        expect_grep "interpreter $want" "$T/err" "msgsweep: area 1: cannot run $T/bin1/rarudu.exe: its interpreter $want"
+    done
+    rm "$T/bin1/rarudu.exe"
+fi
+
 # How the processor ended: an exit code of its own, or the operator's Ctrl-C or Ctrl-\
 # raised by itself, is not looked at; any other signal means its area was not processed,
 # which standard error says for each area and the status shows. On Windows the stand-in

@@ -75,4 +75,65 @@ expect_rc "after the first" 0
 CHECKS=$((CHECKS + 1))
 grep -qx "$BOARD" "$T/fds" && fail "the area processor inherited the lock: $(cat "$T/fds")"
 
+# A lock that cannot be taken for a reason of this machine's is no file system without
+# locks: the live run ends before its first call with the reason and what to change, and
+# status 1; a test run beside it goes on. (The file system that cannot lock, which lets the
+# run go on with a warning, is made in the backend's unit test.)
+cp "$RARUDU" "$T/bin/rarudu.exe"
+# refused NAME REASON: the last run ended so, and called and listed nothing.
+refused() {
+    expect_rc "$1" 1
+    echo "msgsweep: the board's lock cannot be taken, so this live run is not started: $2" |
+        expect_err "$1"
+    [ -e "$REC" ] && fail "$1: the processor was called"
+    grep -q '^ *[0-9]*:  ' "$T/out" && fail "$1: listed areas"
+}
+# The base directory may be searched but not read by the sweep's user: root's own board
+# with chmod 711 (root reads it all the same, so the sweep runs as nobody), or the user's
+# own with chmod 311.
+as=()
+if [ "$(id -u)" = 0 ]; then
+    if command -v setpriv >/dev/null; then
+        as=("$(command -v setpriv)" --reuid=nobody --regid=nogroup --clear-groups)
+    else
+        as=(none)
+    fi
+fi
+if [ "${as[0]:-}" = none ]; then
+    [ "${CI:-}" = true ] && fail "not installed: setpriv (to run as nobody)"
+    echo "SKIP (part): an unreadable base directory needs setpriv to run as nobody"
+else
+    chmod 755 "$T" "$T/bin" "$WORK"
+    chmod 644 "$BOARD/DUZOVE.BBS"
+    if [ ${#as[@]} = 0 ]; then chmod 311 "$BOARD"; else chmod 711 "$BOARD"; fi
+    cp "$MSGSWEEP" "$T/msgsweep"
+    # The record where that user may write it.
+    mkdir -m 1777 "$T/anyone"
+    REC=$T/anyone/record
+    (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" \
+        ${as[@]+"${as[@]}"} "$T/msgsweep" /D1 </dev/null >"$T/out" 2>"$T/err")
+    RC=$?
+    refused "unreadable base directory" "cannot open $BOARD: Permission denied; give the sweep's user read permission on the base directory"
+    (cd "$WORK" && clean_exec VORIZA="$BOARD" ${as[@]+"${as[@]}"} "$T/msgsweep" /D1 /N \
+        </dev/null >"$T/out" 2>"$T/err")
+    RC=$?
+    expect_rc "unreadable base directory, test run" 0
+    expect_grep "unreadable base directory, test run" "$T/out" "    2:  b"
+    chmod 755 "$BOARD"
+    REC=$T/record
+fi
+
+# No descriptor left once the list file is open.
+rm -f "$REC"
+(
+    cd "$WORK" && exec </dev/null >"$T/out" 2>"$T/err"
+    for fd in /proc/$BASHPID/fd/*; do
+        fd=${fd##*/}
+        [ "$fd" -gt 2 ] && eval "exec $fd>&-"
+    done
+    ulimit -n 4 && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" "$MSGSWEEP" /D1
+)
+RC=$?
+refused "no descriptor left" "cannot open $BOARD: Too many open files; raise the limit of open files (ulimit -n)"
+
 finish

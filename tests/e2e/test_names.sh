@@ -78,7 +78,8 @@ chmod 755 "$T/open/rarudu.exe"
 run_as "$T/shut:$T/open"
 expect_rc "permission denied, found later" 0
 
-# Out of descriptors: the working directory cannot be read to find Rarudu.Exe.
+# Out of descriptors: the working directory cannot be read to find Rarudu.Exe (the list
+# file and the board's lock hold the two descriptors past the standard ones).
 rm "$T/open/rarudu.exe"
 cp "$RARUDU" "$WORK/Rarudu.Exe"
 (
@@ -87,7 +88,7 @@ cp "$RARUDU" "$WORK/Rarudu.Exe"
         fd=${fd##*/}
         [ "$fd" -gt 2 ] && eval "exec $fd>&-"
     done
-    ulimit -n 4 && clean_exec VORIZA="$BOARD" PATH="$T/open" "$MSGSWEEP" /D1
+    ulimit -n 5 && clean_exec VORIZA="$BOARD" PATH="$T/open" "$MSGSWEEP" /D1
 )
 RC=$?
 expect_rc "no descriptor left" 2

@@ -141,7 +141,11 @@ lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t er
     opened.push_back({dosname, hostlen});
     lock_result r = (lock_result)lock_answer;
     snprintf(err, errsize, "%s",
-             r == lock_result::cannot_lock ? "cannot lock /x: Operation not supported" : "");
+             r == lock_result::unsupported ? "cannot lock /x: Operation not supported"
+             : r == lock_result::failed    ? "cannot open /x: Permission denied; give the "
+                                             "sweep's user read permission on the base "
+                                             "directory"
+                                           : "");
     return r;
 }
 

@@ -5,6 +5,7 @@
 // and the drive map, with the current drive and directory it makes of the working directory.
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -91,6 +92,56 @@ TEST(Files, InterruptedReadIsMadeAgainAndAReadErrorIsOne)
     os::close_file(h);
 }
 
+// Answers of the replaced flock call, in turn: an errno value to fail with.
+std::deque<int> flock_faults;
+
+int FaultyFlock(int, int)
+{
+    errno = flock_faults.empty() ? EIO : flock_faults.front();
+    if (!flock_faults.empty()) flock_faults.pop_front();
+    return -1;
+}
+
+// Only a file system that cannot lock lets a live run go on without the lock; every other
+// failure is one to mend, and says what to change. An interrupted lock is tried again.
+TEST(Lock, OnlyAFileSystemWithoutLocksLetsTheRunGoOn)
+{
+    TempDir d;
+    std::string base = d.path + "\\";
+    posix::syscalls t = posix::real_syscalls();
+    t.flock = FaultyFlock;
+    Calls calls(t);
+    const struct {
+        std::deque<int> faults;
+        os::lock_result want;
+        std::string err;
+    } cases[] = {
+        {{ENOLCK}, os::lock_result::unsupported, "cannot lock " + d.path + ": No locks available"},
+        {{EOPNOTSUPP}, os::lock_result::unsupported,
+         "cannot lock " + d.path + ": Operation not supported"},
+        {{EINTR, EWOULDBLOCK}, os::lock_result::busy, ""},
+        {{EIO}, os::lock_result::failed,
+         "cannot lock " + d.path +
+             ": Input/output error; check the base directory and the file system it is on"},
+    };
+    char err[512];
+    for (const auto &c : cases) {
+        flock_faults = c.faults;
+        EXPECT_EQ(os::lock_board(base.c_str(), d.path.size(), err, sizeof err), c.want)
+            << c.err;
+        EXPECT_EQ(std::string(err), c.err);
+        EXPECT_TRUE(flock_faults.empty());
+    }
+    // A base directory that has gone is no file system without locks.
+    std::string gone = d.path + "/gone";
+    base = gone + "\\";
+    EXPECT_EQ(os::lock_board(base.c_str(), gone.size(), err, sizeof err),
+              os::lock_result::failed);
+    EXPECT_EQ(std::string(err), "cannot find " + base +
+                                    ": no such directory; set VORIZA to the board's base "
+                                    "directory");
+}
+
 // What the replaced start call was handed, and what it does.
 std::vector<std::string> spawn_argv, spawn_envp;
 std::string spawn_path;
@@ -110,6 +161,28 @@ int RecordingSpawn(pid_t *pid, const char *path, char *const argv[], char *const
     char *args[] = {sh, c, script.data(), nullptr};
     char *noenv[] = {nullptr};
     return posix_spawn(pid, "/bin/sh", nullptr, nullptr, args, noenv);
+}
+
+// The start of a 64-bit ELF program of this host whose one program header asks for the
+// loader interp.
+std::string Elf64Interp(const std::string &interp)
+{
+    Elf64_Ehdr h{};
+    memcpy(h.e_ident, ELFMAG, SELFMAG);
+    h.e_ident[EI_CLASS] = ELFCLASS64;
+    const unsigned short one = 1;
+    h.e_ident[EI_DATA] = *(const unsigned char *)&one == 1 ? ELFDATA2LSB : ELFDATA2MSB;
+    h.e_ident[EI_VERSION] = EV_CURRENT;
+    h.e_type = ET_EXEC;
+    h.e_phoff = sizeof h;
+    h.e_phentsize = sizeof(Elf64_Phdr);
+    h.e_phnum = 1;
+    Elf64_Phdr p{};
+    p.p_type = PT_INTERP;
+    p.p_offset = sizeof h + sizeof p;
+    p.p_filesz = interp.size() + 1;
+    return std::string((const char *)&h, sizeof h) + std::string((const char *)&p, sizeof p) +
+           interp + '\0';
 }
 
 // The DOS tail and block of one call, as the sweep builds them.
@@ -187,6 +260,28 @@ TEST_F(Run, FailedStartIsReportedWithItsReason)
         EXPECT_FALSE(os::run_program(c.prog(), &end, err, sizeof err));
         EXPECT_EQ(std::string(err), "cannot run " + prog + ": " + why);
         EXPECT_FALSE(end.killed);
+    }
+    spawn_error = 0;
+
+    // The program is there, yet the start says ENOENT: what it names to start it is
+    // missing, and the report names that; a program that names nothing keeps the plain
+    // reason. (The file is read only after such a failure.)
+    std::string mid = d.put("mid", "#!/no/such\n", 0755);
+    const std::pair<std::string, std::string> missing[] = {
+        {"#!/no/such -x\nexit\n", "its interpreter /no/such is missing"},
+        {"#!/no/such", "its interpreter /no/such is missing"},
+        {"#!\t/bin/sh\r\n", "its interpreter /bin/sh\\r is missing (its first line ends in CR LF)"},
+        {"#!" + mid + "\n",
+         "its interpreter " + mid + " cannot be started: its interpreter /no/such is missing"},
+        {Elf64Interp("/no/ld.so"), "its program loader /no/ld.so is missing"},
+        {"#!/" + std::string(300, 'x') + "\n", "No such file or directory"},
+        {"plain text\n", "No such file or directory"},
+    };
+    spawn_error = ENOENT;
+    for (const auto &[text, why] : missing) {
+        d.put("rarudu.exe", text, 0755);
+        EXPECT_FALSE(os::run_program(c.prog(), &end, err, sizeof err));
+        EXPECT_EQ(std::string(err), "cannot run " + prog + ": " + why);
     }
     spawn_error = 0;
 

@@ -152,9 +152,21 @@ TEST(WholeRun, LiveRunLocksTheBaseDirectoryBeforeAnyArea)
     EXPECT_EQ(r.err, "msgsweep: another live sweep of this board is running (it holds the lock "
                      "on the base directory); not started\n");
 
+    // Any other failure to take it (the directory cannot be opened, no descriptor left)
+    // ends the run as one that could not start, with the reason and what to change.
+    fake::reset();
+    fake::lock_answer = (int)os::lock_result::failed;
+    r = Sweep({"/D1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(fake::execs.empty());
+    EXPECT_EQ(r.out.find("    1:"), std::string::npos);
+    EXPECT_EQ(r.err, "msgsweep: the board's lock cannot be taken, so this live run is not "
+                     "started: cannot open /x: Permission denied; give the sweep's user read "
+                     "permission on the base directory\n");
+
     // The file system cannot lock: said once, and the sweep goes on.
     fake::reset();
-    fake::lock_answer = (int)os::lock_result::cannot_lock;
+    fake::lock_answer = (int)os::lock_result::unsupported;
     r = Sweep({"/D1"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(fake::execs.size(), 2u);
@@ -170,13 +182,15 @@ TEST(WholeRun, LiveRunLocksTheBaseDirectoryBeforeAnyArea)
     EXPECT_EQ(fake::execs.size(), 2u);
     EXPECT_EQ(r.err, "");
 
-    // A test run takes no lock, even where another run holds it.
-    fake::reset();
-    fake::lock_answer = (int)os::lock_result::busy;
-    r = Sweep({"/D1", "/N"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(fake::opened.size(), 1u);
-    EXPECT_NE(r.out.find("    2:  b"), std::string::npos);
+    // A test run takes no lock, even where another run holds it or it cannot be taken.
+    for (os::lock_result answer : {os::lock_result::busy, os::lock_result::failed}) {
+        fake::reset();
+        fake::lock_answer = (int)answer;
+        r = Sweep({"/D1", "/N"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(fake::opened.size(), 1u);
+        EXPECT_NE(r.out.find("    2:  b"), std::string::npos);
+    }
 }
 
 TEST(WholeRun, ListChangedAfterACallStopsTheSweep)
