@@ -354,7 +354,7 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
     In("/c/BBS/Mail");
     ASSERT_TRUE(posix::read_drives(cd.c_str(), err, sizeof err));
     EXPECT_EQ(os::current_drive(), 2);
-    EXPECT_EQ(dir(2), "BBS\\Mail");
+    EXPECT_EQ(dir(2), "BBS/Mail");  // the host's spelling
     EXPECT_EQ(dir(3), "");
     EXPECT_EQ(dir(4), "(none)");
     EXPECT_EQ(dir(os::no_drive), "(none)");
@@ -365,6 +365,10 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
     EXPECT_FALSE(os::find_first("C:\\HOST", 0, buf, sizeof buf));
     std::string hostdir = r + "/host";
     EXPECT_TRUE(opens(hostdir + "\\LIST", hostdir.size()));
+    // ".." of DOS text stops at C:'s root, two directories above the working directory.
+    EXPECT_TRUE(opens("..\\..\\..\\..\\BBS\\DUZOVE.BBS", 0));
+    EXPECT_TRUE(opens("C:..\\..\\..\\BBS\\DUZOVE.BBS", 0));
+    EXPECT_TRUE(opens("..\\DUZOVE.BBS", 0));
 
     // Inside D:'s directory, which lies inside C:'s: D: is current.
     In("/c/cd/x");
