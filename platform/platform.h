@@ -17,8 +17,10 @@ namespace os {
 
 // Reads the settings of the host's own (POSIX: the drive map MSGSWEEP_DRIVES), once, before
 // any name is looked up. False when one is bad, with the reason in err: the run ends then,
-// before the area list file is opened. A host without such settings (DOS, Windows) answers
-// true.
+// before the area list file is opened. True otherwise, with err empty or holding a note
+// for the operator on how a setting is taken (POSIX: a PATH entry read as two), which the
+// run shows as a warning before it goes on. A host without such settings (DOS, Windows)
+// answers true with err empty.
 bool read_settings(char *err, size_t errsize);
 
 // ---- Environment -------------------------------------------------------------------------

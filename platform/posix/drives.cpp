@@ -163,10 +163,14 @@ bool read_drives(const char *value, char *err, size_t errsize)
 
 namespace os {
 
+// A drive-relative entry of PATH such as D:BIN is one entry where D: is a drive of the map,
+// and two where it is not: the operator is told of the first such split.
 bool read_settings(char *err, size_t errsize)
 {
     err[0] = 0;
-    return posix::read_drives(get_env("MSGSWEEP_DRIVES"), err, errsize);
+    if (!posix::read_drives(get_env("MSGSWEEP_DRIVES"), err, errsize)) return false;
+    posix::path_split(err, errsize);
+    return true;
 }
 
 int current_drive() { return posix::current; }

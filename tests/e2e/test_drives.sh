@@ -98,6 +98,27 @@ expect_rc "dotdot lock" 4
 exec 9<&-
 WORK=$HOME_WORK
 
+# A drive-relative entry in the colon-separated PATH: D:BIN is one entry where D: is a drive
+# of the map (its current directory is its root, the working directory lying on no drive);
+# where it is not, D and BIN are two entries below the working directory, and standard
+# error says so before the run.
+mkdir -p "$WORK/BIN"
+cp "$RARUDU" "$WORK/BIN/rarudu.exe"
+PW=$(cd "$WORK" && pwd -P)
+while IFS='|' read -r drives path ran note; do
+    rm -f "$REC"
+    sweep MSGSWEEP_DRIVES="$drives" VORIZA="$BOARD" PATH="$path" RARUDU_RECORD="$REC" -- /D1
+    expect_rc "PATH $drives $path" 0
+    echo "exe=$ran" | diff -u - <(ran) || fail "PATH $drives $path: ran $(ran)"
+    { [ -z "$note" ] || echo "msgsweep: $note"; } | expect_err "PATH $drives $path"
+done <<EOF
+C=$C;D=$D|/nonexistent:D:BIN|$D/BIN/rarudu.exe|
+C=$C;D=$D|/nonexistent:d:bin|$D/BIN/rarudu.exe|
+C=$C|/nonexistent:D:BIN|$PW/BIN/rarudu.exe|PATH: D:BIN is taken as two entries, D and BIN (there is no drive D:)
+|D:BIN|$PW/BIN/rarudu.exe|PATH: D:BIN is taken as two entries, D and BIN (there is no drive D:)
+EOF
+rm -r "$WORK/BIN"
+
 # A bad map ends the run before anything is shown or run, with its reason and status 1.
 while IFS='|' read -r value why; do
     rm -f "$REC"
