@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// The chosen backend's sizes: os::path_size, os::path_list_size, os::env_block_size.
+// The chosen backend's sizes: os::path_size, os::path_list_size, os::env_block_size; and
+// os::host_separator.
 #include <oshost.h>
 
 namespace os {
@@ -16,8 +17,10 @@ namespace os {
 
 // Reads the settings of the host's own (POSIX: the drive map MSGSWEEP_DRIVES), once, before
 // any name is looked up. False when one is bad, with the reason in err: the run ends then,
-// before the area list file is opened. A host without such settings (DOS, Windows) answers
-// true.
+// before the area list file is opened. True otherwise, with err empty or holding a note
+// for the operator on how a setting is taken (POSIX: a PATH entry read as two), which the
+// run shows as a warning before it goes on. A host without such settings (DOS, Windows)
+// answers true with err empty.
 bool read_settings(char *err, size_t errsize);
 
 // ---- Environment -------------------------------------------------------------------------
@@ -151,7 +154,9 @@ int current_drive();
 
 // The current directory of a drive (0 = A:) without drive and leading backslash, empty for
 // the root, into buf[size]; for no_drive, the working directory as the host names it (a
-// name in host form). False when the drive has none or it does not fit.
+// name in host form). It is handed on as host-spelled bytes: on POSIX its components are
+// separated by slashes, and a backslash in it is part of a name. False when the drive has
+// none or it does not fit.
 bool current_dir(int drive, char *buf, size_t size);
 
 // The DOS command tail: a length byte, up to 126 characters of text, a carriage return.

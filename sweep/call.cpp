@@ -75,15 +75,19 @@ static bool add(char *full, size_t size, size_t *k, const char *s, size_t n, boo
 
 // One place: entry (len bytes of PATH) or, for entry nullptr, the current directory. The
 // current directory and an entry in host form keep their spelling, and *hostlen tells how
-// far that goes. An entry in host form from the root is a host path and gets no drive.
-// With C: current and BBS its current directory, for rarudu.exe:
+// far that goes; between the two stands the host's own separator (os::host_separator, a
+// slash on POSIX, where a backslash in the current directory is part of a name). An entry
+// in host form from the root is a host path and gets no drive.
+// With C: current and BBS its current directory, for rarudu.exe (on a host whose separator
+// is a backslash):
 //   (current directory) -> C:\BBS\RARUDU.EXE     \util      -> C:\UTIL\RARUDU.EXE
 //   D:                  -> D:\RARUDU.EXE         bin        -> C:\BBS\bin\RARUDU.EXE
 //   D:\TOOLS/           -> D:\TOOLS/RARUDU.EXE   (empty)    -> C:\RARUDU.EXE
 //   /opt/tools          -> /opt/tools\RARUDU.EXE            (host spelling: /opt/tools)
-// With no current drive (the working directory /w lies on no drive of the host), names on
-// the current drive get no drive letter, and the working directory is the current one:
-//   (current directory) -> /w\RARUDU.EXE         bin        -> /w\bin\RARUDU.EXE
+// (On POSIX, the entry bin gives C:\BBS/bin\RARUDU.EXE.) With no current drive (POSIX: the
+// working directory /w lies on no drive of the map), names on the current drive get no
+// drive letter, and the working directory is the current one:
+//   (current directory) -> /w\RARUDU.EXE         bin        -> /w/bin\RARUDU.EXE
 //   \util               -> \UTIL\RARUDU.EXE      ..\net     -> /w\..\NET\RARUDU.EXE
 //   D:                  -> D:\RARUDU.EXE         (empty)    -> \RARUDU.EXE
 static bool place(const char *entry, size_t len, const char *name, int drive, curdir_fn curdir,
@@ -113,7 +117,8 @@ static bool place(const char *entry, size_t len, const char *name, int drive, cu
         if (d != os::no_drive && !add(full, size, &k, "\\", 1)) return false;
         if (!add(full, size, &k, cwd, strlen(cwd), true)) return false;
         *hostlen = k;
-        if (cwd[0] && !add(full, size, &k, "\\", 1)) return false;
+        const char joint = host && len ? os::host_separator : '\\';
+        if (cwd[0] && !add(full, size, &k, &joint, 1, true)) return false;
     }
     if (entry && !add(full, size, &k, entry, len, host)) return false;
     if (host && len) *hostlen = k;

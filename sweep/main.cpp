@@ -298,6 +298,7 @@ int MAIN(int argc, char **argv)
         warn("%s", why);
         return 1;
     }
+    if (why[0]) warn("%s", why);
     os::console_init();
     msgsweep::set_args(argc, argv);
 

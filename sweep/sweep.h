@@ -171,7 +171,7 @@ typedef bool (*curdir_fn)(int drive, char *buf, size_t size);
 // entry of path (semicolons separate). Calls tryit for each until it answers true; then
 // returns true. False when no place matched. Each full name is upper case except its first
 // hostlen bytes, which keep the host's spelling: the current directory, and a whole entry
-// in host form (see host_form).
+// in host form (see host_form) after it and os::host_separator.
 bool search_places(const char *path, const char *name, int drive, curdir_fn curdir,
                    bool (*tryit)(const char *full, size_t hostlen, void *arg), void *arg);
 

@@ -73,10 +73,27 @@ map_result result_of(answer a)
 }
 
 // Where a name's components start: the host path a DOS name's drive and first separator
-// stand for, or nothing for the working directory (empty). False when the name is on a
-// drive the map does not have.
-bool start_of(const char *dosname, size_t hostlen, const drive_map &drives, const char **rest,
-              const char **base)
+// stand for, or nothing for the working directory (empty); how many ".." of DOS text may
+// go above that start (0: it is a drive's root; any_depth: only the host bounds them); and
+// where the separator after a drive letter stands (it is the name's own, even among the
+// host-spelled bytes). False when the name is on a drive the map does not have.
+struct start {
+    const char *rest;
+    const char *base;
+    int climb;
+    size_t own;
+};
+
+constexpr size_t nowhere = (size_t)-1;
+
+// Does byte i of the name separate components? A backslash among the first hostlen bytes
+// is part of a host name.
+bool separates(const char *name, size_t i, size_t hostlen, size_t own)
+{
+    return name[i] == '/' || (name[i] == '\\' && (i >= hostlen || i == own));
+}
+
+bool start_of(const char *dosname, size_t hostlen, const drive_map &drives, start *st)
 {
     const char *s = dosname;
     bool lettered = s[0] != 0 && s[1] == ':';
@@ -85,17 +102,67 @@ bool start_of(const char *dosname, size_t hostlen, const drive_map &drives, cons
         drive = to_lower((unsigned char)s[0]) - 'a';
         s += 2;
     }
-    bool rooted = *s == '\\' || *s == '/';
-    *rest = s;
-    *base = "";
+    st->own = lettered ? 2 : nowhere;
+    bool rooted = *s && separates(dosname, (size_t)(s - dosname), hostlen, st->own);
+    st->rest = s;
+    st->base = "";
+    st->climb = any_depth;
     if (!lettered && hostlen > 0) {
-        if (rooted) *base = "/";
+        if (rooted) {
+            st->base = "/";
+            st->climb = 0;
+        }
         return true;
     }
     if (drive < 0 || drive >= drive_count || !drives.root[drive]) return false;
-    if (rooted || (lettered && (drive != drives.current || !drives.working)))
-        *base = drives.root[drive];
+    if (rooted || (lettered && (drive != drives.current || !drives.working))) {
+        st->base = drives.root[drive];
+        st->climb = 0;
+    } else if (drives.working) {
+        st->climb = drives.depth;
+    }
     return true;
+}
+
+// What one component of a name does.
+enum class step {
+    name,  // names an entry
+    here,  // "." (or, in DOS text, nothing is left of it): the name stays where it is
+    up,    // ".."
+};
+
+// A component of DOS text as DOS reads it: its trailing blanks and dots are dropped, and
+// *n becomes the length of what is left.
+//   "L.BBS " -> L.BBS    "MAIL." -> MAIL    "A . " -> A    ".. " -> up    ". " -> here
+//   "..." -> here (nothing is left)
+step dos_step(const char *c, size_t *n)
+{
+    size_t m = *n;
+    while (m > 0 && c[m - 1] == ' ') m--;
+    if (m == 1 && c[0] == '.') return step::here;
+    if (m == 2 && c[0] == '.' && c[1] == '.') return step::up;
+    while (m > 0 && (c[m - 1] == ' ' || c[m - 1] == '.')) m--;
+    *n = m;
+    return m ? step::name : step::here;
+}
+
+// A component the host spelled: its "." and ".." are the host's, every other name as it is.
+step host_step(const char *c, size_t n)
+{
+    if (n == 1 && c[0] == '.') return step::here;
+    if (n == 2 && c[0] == '.' && c[1] == '.') return step::up;
+    return step::name;
+}
+
+// Takes back the last component of host[*used], never any of its first floor bytes.
+//   /srv/dos/bbs (floor 8) -> /srv/dos    /srv (floor 1) -> /    bin/x -> bin    bin -> (empty)
+void take_back(char *host, size_t *used, size_t floor)
+{
+    size_t k = *used;
+    while (k > floor && host[k - 1] != '/') k--;
+    if (k > floor) k--;  // the slash before it
+    *used = k;
+    host[k] = 0;
 }
 
 }  // namespace
@@ -104,6 +171,7 @@ drive_map whole_tree_as_c()
 {
     drive_map m{};
     m.root[2] = "/";
+    m.depth = any_depth;
     return m;
 }
 
@@ -119,48 +187,72 @@ drive_map whole_tree_as_c()
 //   C:  or the empty name  -> .                     (the working directory)
 //   BIN\RARUDU.EXE         -> bin/rarudu.exe        (below the working directory)
 //   ..\NET                 -> ../net
+//   "\SRV\BBS.\L.BBS "    -> /srv/bbs/l.bbs        (trailing dots and blanks dropped)
 //   D:\TOOLS               -> none: only drive C: exists (with the map C=/)
 // With the first 4 bytes from the host:
 //   /x/w\DUZOVE.BBS        -> /x/w/DUZOVE.BBS       (even where /x/W exists)
 //   /x/W\DUZOVE.BBS        -> /x/w/DUZOVE.BBS       (when only /x/w exists)
+//   /a\b\RARUDU.EXE        -> /a\b/rarudu.exe       (the first 4 bytes: the directory a\b)
 // With the drive map C=/srv/dos, D=/srv/cd, D: current and the working directory on it:
 //   C:\BBS\DUZOVE.BBS      -> /srv/dos/bbs/duzove.bbs
 //   \TOOLS  or  D:\TOOLS   -> /srv/cd/tools
 //   C:BIN                  -> /srv/dos/bin          (C:'s current directory is its root)
 //   BIN\RARUDU.EXE  or D:BIN\RARUDU.EXE -> bin/rarudu.exe  (the working directory)
 //   /usr/bin\RARUDU.EXE, first 8 bytes from the host -> /usr/bin/rarudu.exe  (no drive)
+//   C:\..\SECRET  or  C:\BBS\..\..\SECRET  -> /srv/dos/secret  (".." stops at C:'s root)
+//   ..\..\X, the working directory D:\W    -> ../x         (the second ".." stops at D:\)
 // With the same map, C: current and the working directory on no drive:
 //   BIN  -> bin (the working directory)     C:BIN  -> /srv/dos/bin     \BBS -> /srv/dos/bbs
 map_result map_name(const char *dosname, size_t hostlen, const drive_map &drives, char *host,
                     size_t size, const host_dir &dir)
 {
-    const char *s;
-    const char *start;
+    start st;
     size_t used = 0;
-    bool dot = false;
+    bool unchecked = false;  // the last step led to a path not looked up since
     if (size < 2) return map_result::absent;
     host[0] = 0;
-    if (!start_of(dosname, hostlen, drives, &s, &start)) return map_result::absent;
-    if (!append(host, size, &used, start, strlen(start), false)) return map_result::absent;
-    while (*s) {
-        while (*s == '\\' || *s == '/') s++;
-        if (!*s) break;
-        size_t n = strcspn(s, "\\/");
-        const char *comp = s;
-        s += n;
+    if (!start_of(dosname, hostlen, drives, &st)) return map_result::absent;
+    if (!append(host, size, &used, st.base, strlen(st.base), false)) return map_result::absent;
+    size_t floor = used;  // what a ".." of DOS text does not take back
+    int climb = st.climb;
+    size_t i = (size_t)(st.rest - dosname);
+    for (;;) {
+        while (dosname[i] && separates(dosname, i, hostlen, st.own)) i++;
+        if (!dosname[i]) break;
+        size_t from = i;
+        while (dosname[i] && !separates(dosname, i, hostlen, st.own)) i++;
+        const char *comp = dosname + from;
+        size_t n = i - from;
+        bool fromhost = i <= hostlen;
+        step k = fromhost ? host_step(comp, n) : dos_step(comp, &n);
+        if (k == step::here) continue;
+        if (k == step::up) {
+            unchecked = true;
+            if (!fromhost && used > floor) {
+                take_back(host, &used, floor);
+            } else if (fromhost || climb != 0) {
+                // The host's own "..", or one that goes above a working directory that lies
+                // below its drive's root (or on no drive): for the host to follow.
+                if (!append(host, size, &used, "..", 2, true)) return map_result::absent;
+                floor = used;
+                if (fromhost) climb = any_depth;
+                if (climb > 0) climb--;
+            }
+            // else: at the drive's root, where DOS stays.
+            continue;
+        }
+        unchecked = false;
         size_t base = used;
         if (!append(host, size, &used, comp, n, true)) return map_result::absent;
-        dot = (n == 1 && comp[0] == '.') || (n == 2 && comp[0] == '.' && comp[1] == '.');
-        if (dot) continue;
-        first_try(host + used - n, n, (size_t)(s - dosname) <= hostlen);
+        first_try(host + used - n, n, fromhost);
         answer r = dir.exists(host, dir.ctx);
         if (r == answer::unknown) return map_result::unanswered;
         if (r == answer::yes) continue;
         bool changed = false;
-        for (size_t i = used - n; i < used; i++) {
-            int c = to_lower((unsigned char)host[i]);
-            changed |= c != host[i];
-            host[i] = (char)c;
+        for (size_t j = used - n; j < used; j++) {
+            int c = to_lower((unsigned char)host[j]);
+            changed |= c != host[j];
+            host[j] = (char)c;
         }
         if (changed && (r = dir.exists(host, dir.ctx)) != answer::no) {
             if (r == answer::unknown) return map_result::unanswered;
@@ -182,7 +274,7 @@ map_result map_name(const char *dosname, size_t hostlen, const drive_map &drives
         if (!append(host, size, &used, ".", 1, false)) return map_result::absent;
         return result_of(dir.exists(host, dir.ctx));
     }
-    return dot ? result_of(dir.exists(host, dir.ctx)) : map_result::found;
+    return unchecked ? result_of(dir.exists(host, dir.ctx)) : map_result::found;
 }
 
 }  // namespace dos

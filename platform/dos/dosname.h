@@ -31,12 +31,17 @@ struct host_dir {
 // are on the current drive, and relative ones below the process's working directory. The
 // current drive's current directory is that working directory when `working` is set, its
 // root when it is not (the working directory lies on no drive); every other drive's current
-// directory is its root.
+// directory is its root. `depth` is how many directories the working directory lies below
+// the current drive's root when `working` is set, so that ".." in a name relative to it
+// stops at that root; any_depth leaves such ".." to the host (right for a drive that is the
+// whole host tree: the host's own ".." does not leave its root).
 constexpr int drive_count = 26;
+constexpr int any_depth = -1;
 struct drive_map {
     const char *root[drive_count];
     int current = 2;
     bool working = true;
+    int depth = 0;
 };
 
 // The drive map of a host that only has C:, standing for its whole file tree.
@@ -56,6 +61,14 @@ enum class map_result {
 // drive). A name without a drive letter that begins with host-spelled bytes is a host
 // path: from the host's root when it begins with a slash, else from the working directory,
 // and never through the map.
+//
+// The host-spelled bytes are the host's own name: only a slash separates their components
+// (a backslash there is part of a name), and their ".." is the host's. (A drive letter and
+// the separator after it are the name's own, even among those bytes.) In the DOS text both
+// slashes separate components, each component drops its trailing blanks and dots as DOS
+// does, and ".." takes back the component before it, as written. A DOS ".." never leaves
+// a drive's root: at the root it stays there, as DOS does. (A name on no drive, relative to
+// a working directory that lies on none, is bounded by the host's root alone.)
 map_result map_name(const char *dosname, size_t hostlen, const drive_map &drives, char *host,
                     size_t size, const host_dir &dir);
 

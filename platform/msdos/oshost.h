@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Sizes that are facts of DOS, for the platform interface; platform.h includes this file of
-// the chosen backend as <oshost.h>.
+// Sizes and the name separator that are facts of DOS, for the platform interface;
+// platform.h includes this file of the chosen backend as <oshost.h>.
 #pragma once
 
 #include <cstddef>
@@ -18,5 +18,9 @@ constexpr size_t path_list_size = 1024;
 // takes blocks up to 32 KB, but the sweep builds it in its one 64 KB segment, beside its
 // own code, data, stack and copy of its environment.
 constexpr size_t env_block_size = 8192;
+
+// The separator the search puts between a current directory and a PATH entry in host form:
+// DOS's own.
+constexpr char host_separator = '\\';
 
 }  // namespace os

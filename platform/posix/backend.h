@@ -19,6 +19,14 @@ const dos::drive_map &drives();
 // bad: the map is then C: as the whole tree.
 bool read_drives(const char *value, char *err, size_t errsize);
 
+// The length of the entry of the colon-separated PATH at p (up to its colon, or with the
+// next entry for a drive letter's entry such as D:\BIN or D:BIN); *split is set when p is a
+// one-letter entry taken apart from the next because its letter names no drive of the map.
+size_t entry_length(const char *p, bool *split);
+
+// Does PATH hold such a split entry? Then note[size] says which, for the operator.
+bool path_split(char *note, size_t size);
+
 // Maps a DOS name to a host path through the find-first answer cache.
 dos::map_result look_up(const char *dosname, size_t hostlen, char *host, size_t size);
 

@@ -56,6 +56,18 @@ int holding_drive(const int *order, int count)
     return best;
 }
 
+// How many directories the path p lies below the directory root that holds it.
+//   /srv/dos, /srv/dos/bbs/Mail -> 2    /srv/dos, /srv/dos -> 0    /, /home/w -> 2
+int depth_below(const char *root, const char *p)
+{
+    size_t n = strlen(root);
+    const char *s = p + (n == 1 ? 0 : n);
+    int depth = 0;
+    for (; *s; s++)
+        if (*s == '/' && s[1] && s[1] != '/') depth++;
+    return depth;
+}
+
 }  // namespace
 
 const dos::drive_map &drives() { return map; }
@@ -143,6 +155,7 @@ bool read_drives(const char *value, char *err, size_t errsize)
         }
     map.current = current != os::no_drive ? current : fallback;
     map.working = current != os::no_drive;
+    map.depth = map.working ? depth_below(map.root[current], cwd) : dos::any_depth;
     return true;
 }
 
@@ -150,17 +163,22 @@ bool read_drives(const char *value, char *err, size_t errsize)
 
 namespace os {
 
+// A drive-relative entry of PATH such as D:BIN is one entry where D: is a drive of the map,
+// and two where it is not: the operator is told of the first such split.
 bool read_settings(char *err, size_t errsize)
 {
     err[0] = 0;
-    return posix::read_drives(get_env("MSGSWEEP_DRIVES"), err, errsize);
+    if (!posix::read_drives(get_env("MSGSWEEP_DRIVES"), err, errsize)) return false;
+    posix::path_split(err, errsize);
+    return true;
 }
 
 int current_drive() { return posix::current; }
 
-// The working directory below the root of the drive that holds it, with backslashes; the
-// root of every other drive. With the drive map C=/srv/dos and the working directory
-// /srv/dos/bbs/Mail: C: -> bbs\Mail, D: -> (empty). With the working directory /home/w on
+// The working directory below the root of the drive that holds it, in the host's own
+// spelling (a backslash in it is part of a name, as the mapping reads host-spelled bytes);
+// the root of every other drive. With the drive map C=/srv/dos and the working directory
+// /srv/dos/bbs/Mail: C: -> bbs/Mail, D: -> (empty). With the working directory /home/w on
 // no drive: no_drive -> /home/w.
 bool current_dir(int drive, char *buf, size_t size)
 {
@@ -184,7 +202,7 @@ bool current_dir(int drive, char *buf, size_t size)
     while (*below == '/') below++;
     size_t n = strlen(below);
     if (n >= size) return false;
-    for (size_t i = 0; i <= n; i++) buf[i] = below[i] == '/' ? '\\' : below[i];
+    memcpy(buf, below, n + 1);
     return true;
 }
 

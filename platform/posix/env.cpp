@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "ascii.h"
+#include "backend.h"
 #include "caltime.h"
 #include "platform.h"
 
@@ -26,15 +28,66 @@ const char *env_next(size_t *pos)
     return environ[(*pos)++];
 }
 
+}  // namespace os
+
+namespace posix {
+
+// The length of the PATH entry at p, up to the colon that ends it. A one-letter entry is
+// the drive of a DOS-form entry and takes the next entry with it when that begins with a
+// backslash (D:\BIN) or when the letter names a drive of the map (D:BIN, D:/bin, and D:
+// before an empty entry); else the two stay two, and *split says so.
+size_t entry_length(const char *p, bool *split)
+{
+    size_t n = strcspn(p, ":");
+    *split = false;
+    int letter = ascii::to_upper((unsigned char)p[0]);
+    if (n != 1 || letter < 'A' || letter > 'Z' || p[1] != ':') return n;
+    if (p[2] == '\\' || drives().root[letter - 'A']) return n + 1 + strcspn(p + 2, ":");
+    *split = true;
+    return n;
+}
+
+bool path_split(char *note, size_t size)
+{
+    const char *p = getenv("PATH");
+    if (size) note[0] = 0;
+    for (; p && *p; p++) {
+        bool split;
+        size_t n = entry_length(p, &split);
+        if (split) {
+            // The second is the working directory when it is empty; a long one is shown by
+            // its start.
+            constexpr size_t shown = 64;
+            size_t e = strcspn(p + 2, ":");
+            const char *more = e > shown ? "..." : "";
+            int en = (int)(e > shown ? shown : e);
+            snprintf(note, size,
+                     "PATH: %c:%.*s%s is taken as two entries, %c and %.*s%s (there is no drive "
+                     "%c:)",
+                     p[0], en, p + 2, more, p[0], e ? en : 1, e ? p + 2 : ".", more,
+                     ascii::to_upper((unsigned char)p[0]));
+            return true;
+        }
+        p += n;
+        if (!*p) break;
+    }
+    return false;
+}
+
+}  // namespace posix
+
+namespace os {
+
 // Each entry of the colon-separated PATH becomes one DOS entry, in the same order; an
 // empty entry (the working directory) becomes ".". A DOS-form entry with a drive letter
-// (D:\BIN) holds the colon itself: a one-letter entry followed by one that begins with a
-// backslash is taken back together. An entry holding a semicolon cannot be written in DOS
-// form and is left out rather than split in two.
+// holds the colon itself: a one-letter entry is taken back together with the entry after
+// it (see entry_length). An entry holding a semicolon cannot be written in DOS form and is
+// left out rather than split in two. With C: the only drive:
 //   /usr/local/bin:/usr/bin  -> /usr/local/bin;/usr/bin
 //   bin::/opt/x              -> bin;.;/opt/x
 //   C:\TOOLS:d:\BIN:/usr/bin -> C:\TOOLS;d:\BIN;/usr/bin
-//   C:/usr/bin               -> C;/usr/bin           (a directory C, then /usr/bin)
+//   C:BIN:c:/usr/bin         -> C:BIN;c:/usr/bin     (drive C:)
+//   D:BIN                    -> D;BIN                (two entries: there is no drive D:)
 //   a;b                      -> none (no entry left)
 path_list search_path(char *buf, size_t size)
 {
@@ -43,10 +96,8 @@ path_list search_path(char *buf, size_t size)
     if (size) buf[0] = 0;
     if (!p || !*p) return path_list::none;
     for (;;) {
-        size_t n = strcspn(p, ":");
-        int letter = ascii::to_upper((unsigned char)p[0]);
-        if (n == 1 && letter >= 'A' && letter <= 'Z' && p[1] == ':' && p[2] == '\\')
-            n += 1 + strcspn(p + 2, ":");
+        bool split;
+        size_t n = posix::entry_length(p, &split);
         const char *e = n ? p : ".";
         size_t en = n ? n : 1;
         if (!memchr(e, ';', en)) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Sizes that are facts of POSIX hosts, for the platform interface; platform.h includes this
-// file of the chosen backend as <oshost.h>.
+// Sizes and the name separator that are facts of POSIX hosts, for the platform interface;
+// platform.h includes this file of the chosen backend as <oshost.h>.
 #pragma once
 
 #include <cstddef>
@@ -19,5 +19,10 @@ constexpr size_t path_list_size = 131072 + 1;
 // backend keep, 256 KiB; a block the kernel still refuses (E2BIG) is reported as a start
 // failure like any other.
 constexpr size_t env_block_size = 256 * 1024;
+
+// The separator the search puts between a current directory and a PATH entry in host form,
+// both of the host's spelling: POSIX separates its directories with a slash alone (a
+// backslash is part of a name).
+constexpr char host_separator = '/';
 
 }  // namespace os

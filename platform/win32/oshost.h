@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Sizes that are facts of Windows hosts, for the platform interface; platform.h includes
-// this file of the chosen backend as <oshost.h>.
+// Sizes and the name separator that are facts of Windows hosts, for the platform interface;
+// platform.h includes this file of the chosen backend as <oshost.h>.
 #pragma once
 
 #include <cstddef>
@@ -21,5 +21,9 @@ constexpr size_t path_list_size = 32767 + 1;
 // the backend keep, 256 KiB; a block the system still refuses is reported as a start
 // failure like any other.
 constexpr size_t env_block_size = 256 * 1024;
+
+// The separator the search puts between a current directory and a PATH entry in host form:
+// Windows' own names are DOS names.
+constexpr char host_separator = '\\';
 
 }  // namespace os

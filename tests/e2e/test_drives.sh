@@ -60,6 +60,65 @@ expect_rc "working directory on D:" 1
 expect_grep "working directory on D:" "$T/out" 'Directory List File: [\BBS\DUZOVE.BBS] does not exist'
 WORK=$HOME_WORK
 
+# ".." in a DOS name never leaves its drive's root: at the root it stays there, as DOS
+# does. Outside C:'s directory stand an escaped list and an impostor processor; inside it,
+# C:\SECRET and C:\EVIL. The working directory is C:\BBS. Host-form names are the host's
+# own and keep their "..".
+mkdir -p "$P/secret" "$P/evil" "$C/SECRET" "$C/EVIL"
+printf '1 C:\\MAIL\\E escaped\n' >"$P/secret/DUZOVE.BBS"
+printf '1 C:\\MAIL\\K clamped\n' >"$C/SECRET/DUZOVE.BBS"
+cp "$RARUDU" "$P/evil/rarudu.exe"
+cp "$RARUDU" "$C/EVIL/rarudu.exe"
+WORK=$C/BBS
+while IFS='|' read -r voriza path listed ran; do
+    rm -f "$REC"
+    sweep "${DRIVES[@]}" VORIZA="$voriza" PATH="$path" RARUDU_RECORD="$REC" -- /D1
+    expect_rc "dotdot $voriza $path" 0
+    expect_grep "dotdot $voriza $path" "$T/out" "    1:  $listed"
+    echo "exe=$ran" | diff -u - <(ran) || fail "dotdot $voriza $path: ran $(ran)"
+done <<EOF
+C:\\..\\SECRET|C:\\..\\EVIL|clamped|$C/EVIL/rarudu.exe
+C:\\BBS\\..\\..\\SECRET|..\\..\\EVIL|clamped|$C/EVIL/rarudu.exe
+\\..\\SECRET|\\..\\EVIL|clamped|$C/EVIL/rarudu.exe
+..\\..\\SECRET|C:..\\..\\EVIL|clamped|$C/EVIL/rarudu.exe
+$C/../secret|$C/../evil|escaped|$P/evil/rarudu.exe
+EOF
+# From the drive's root, ..\EVIL is C:\EVIL.
+WORK=$C
+rm -f "$REC"
+sweep "${DRIVES[@]}" VORIZA='\SECRET' PATH='..\EVIL' RARUDU_RECORD="$REC" -- /D1
+expect_rc "dotdot from the root" 0
+echo "exe=$C/EVIL/rarudu.exe" | diff -u - <(ran) || fail "dotdot from the root: ran $(ran)"
+# The board lock follows the same name: C:\..\SECRET is locked as C:\SECRET.
+WORK=$C/BBS
+exec 9<"$C/SECRET"
+flock -n 9 || fail "dotdot lock: the test could not take the lock"
+sweep "${DRIVES[@]}" VORIZA='C:\..\SECRET' PATH='C:\EVIL' -- /D1
+expect_rc "dotdot lock" 4
+exec 9<&-
+WORK=$HOME_WORK
+
+# A drive-relative entry in the colon-separated PATH: D:BIN is one entry where D: is a drive
+# of the map (its current directory is its root, the working directory lying on no drive);
+# where it is not, D and BIN are two entries below the working directory, and standard
+# error says so before the run.
+mkdir -p "$WORK/BIN"
+cp "$RARUDU" "$WORK/BIN/rarudu.exe"
+PW=$(cd "$WORK" && pwd -P)
+while IFS='|' read -r drives path ran note; do
+    rm -f "$REC"
+    sweep MSGSWEEP_DRIVES="$drives" VORIZA="$BOARD" PATH="$path" RARUDU_RECORD="$REC" -- /D1
+    expect_rc "PATH $drives $path" 0
+    echo "exe=$ran" | diff -u - <(ran) || fail "PATH $drives $path: ran $(ran)"
+    { [ -z "$note" ] || echo "msgsweep: $note"; } | expect_err "PATH $drives $path"
+done <<EOF
+C=$C;D=$D|/nonexistent:D:BIN|$D/BIN/rarudu.exe|
+C=$C;D=$D|/nonexistent:d:bin|$D/BIN/rarudu.exe|
+C=$C|/nonexistent:D:BIN|$PW/BIN/rarudu.exe|PATH: D:BIN is taken as two entries, D and BIN (there is no drive D:)
+|D:BIN|$PW/BIN/rarudu.exe|PATH: D:BIN is taken as two entries, D and BIN (there is no drive D:)
+EOF
+rm -r "$WORK/BIN"
+
 # A bad map ends the run before anything is shown or run, with its reason and status 1.
 while IFS='|' read -r value why; do
     rm -f "$REC"

@@ -55,6 +55,17 @@ expect_grep "/A below the base" "$T/out" "Using: $UBOARD\\LISTS/MY.BBS"
 expect_grep "/A below the base" "$T/out" "    1:  From a subdirectory"
 rm "$BOARD/duzove.bbs"
 
+# The list-file name drops its trailing blanks and dots, as DOS and Windows do: "L.BBS "
+# opens L.BBS (the listing shows the name as given).
+printf '1 C:\\MAIL\\L From L.BBS\n' >"$BOARD/L.BBS"
+for name in 'L.BBS ' 'L.BBS.' 'L.BBS. .'; do
+    sweep VORIZA="$BOARD" -- /N "/A$name"
+    expect_rc "trailing blanks and dots: '$name'" 0
+    expect_grep "trailing blanks and dots: '$name'" "$T/out" "Using: $UBOARD\\$name"
+    expect_grep "trailing blanks and dots: '$name'" "$T/out" "    1:  From L.BBS"
+done
+rm "$BOARD/L.BBS"
+
 # An empty list or one without area lines: nothing listed, no prompt even with keys
 # waiting; a test run still closes.
 printf '\n  indented\n\t\n' >"$BOARD/DUZOVE.BBS"

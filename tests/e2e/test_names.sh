@@ -56,6 +56,48 @@ sweep VORIZA="$UBOARD" -- /N
 expect_rc "VORIZA in upper case" 0
 expect_grep "VORIZA in upper case" "$T/out" "    1:  a"
 
+# The working directory is searched as the host names it, byte for byte: from bs/a\b, never
+# the impostor in bs/a/b; also a PATH entry in host form below it. So on C: as the whole
+# tree, on a drive of a map, and on no drive.
+P=$(cd "$T" && pwd -P)
+BS=$P/bs
+mkdir -p "$BS/a\\b/bin" "$BS/a/b/bin" "$P/elsewhere"
+stand "$BS/a/b"
+stand "$BS/a/b/bin"
+HOME_WORK=$WORK
+WORK=$BS/a\\b
+while IFS='|' read -r drives path right; do
+    stand "$right"
+    rm -f "$REC"
+    sweep MSGSWEEP_DRIVES="$drives" VORIZA="$BOARD" PATH="$path" RARUDU_RECORD="$REC" -- /D1
+    expect_rc "backslash in the working directory $drives $path" 0
+    echo "exe=$right/rarudu.exe" | diff -u - <(ran) ||
+        fail "backslash in the working directory $drives $path: ran $(ran)"
+    rm "$right/rarudu.exe"
+done <<EOF
+|/nonexistent|$WORK
+C=$BS|/nonexistent|$WORK
+C=$P/elsewhere|/nonexistent|$WORK
+|bin|$WORK/bin
+C=$BS|bin|$WORK/bin
+C=$P/elsewhere|bin|$WORK/bin
+EOF
+WORK=$HOME_WORK
+
+# A name's DOS part drops the trailing blanks and dots of its components, as DOS does:
+# below the base directory in host form, and on a drive.
+mkdir -p "$BOARD/Lists"
+printf '1 C:\\MAIL\\L From L.BBS\n' >"$BOARD/Lists/L.BBS"
+for name in 'Lists\L.BBS ' 'Lists.\L.BBS.' 'Lists. \L.BBS . ' 'Lists\..\Lists\L.BBS'; do
+    sweep VORIZA="$BOARD" -- /N "/A$name"
+    expect_rc "trailing blanks and dots: $name" 0
+    expect_grep "trailing blanks and dots: $name" "$T/out" "    1:  From L.BBS"
+done
+sweep VORIZA="C:$(printf '%s' "$BOARD" | tr / '\\'). " -- /N "/ALists\\L.BBS "
+expect_rc "trailing blanks and dots in DOS form" 0
+expect_grep "trailing blanks and dots in DOS form" "$T/out" "    1:  From L.BBS"
+rm -r "$BOARD/Lists"
+
 # A place that cannot be searched does not end the search; when nothing is found, the
 # reason stands in the failure line. Root may search anything, so this runs as nobody.
 as=()

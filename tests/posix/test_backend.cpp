@@ -449,7 +449,7 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
     In("/c/BBS/Mail");
     ASSERT_TRUE(posix::read_drives(cd.c_str(), err, sizeof err));
     EXPECT_EQ(os::current_drive(), 2);
-    EXPECT_EQ(dir(2), "BBS\\Mail");
+    EXPECT_EQ(dir(2), "BBS/Mail");  // the host's spelling
     EXPECT_EQ(dir(3), "");
     EXPECT_EQ(dir(4), "(none)");
     EXPECT_EQ(dir(os::no_drive), "(none)");
@@ -460,6 +460,10 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
     EXPECT_FALSE(os::find_first("C:\\HOST", 0, buf, sizeof buf));
     std::string hostdir = r + "/host";
     EXPECT_TRUE(opens(hostdir + "\\LIST", hostdir.size()));
+    // ".." of DOS text stops at C:'s root, two directories above the working directory.
+    EXPECT_TRUE(opens("..\\..\\..\\..\\BBS\\DUZOVE.BBS", 0));
+    EXPECT_TRUE(opens("C:..\\..\\..\\BBS\\DUZOVE.BBS", 0));
+    EXPECT_TRUE(opens("..\\DUZOVE.BBS", 0));
 
     // Inside D:'s directory, which lies inside C:'s: D: is current.
     In("/c/cd/x");
@@ -482,25 +486,50 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
 }
 
 // The host's colon-separated PATH in DOS form: a DOS entry with a drive letter keeps its
-// colon.
+// colon where the letter names a drive of the map, or a backslash follows; else the letter
+// is an entry of its own, and the operator is told.
 TEST(Env, SearchPathInDosForm)
 {
     const char *saved = getenv("PATH");
     std::string keep = saved ? saved : "";
-    const std::pair<const char *, const char *> cases[] = {
-        {"/usr/local/bin:/usr/bin", "/usr/local/bin;/usr/bin"},
-        {"bin::/opt/x", "bin;.;/opt/x"},
-        {"C:\\TOOLS:d:\\BIN:/usr/bin", "C:\\TOOLS;d:\\BIN;/usr/bin"},
-        {"C:/usr/bin:D:", "C;/usr/bin;D;."},
-        {"1:\\x", "1;\\x"},
-        {"a;b:x", "x"},
+    struct Case {
+        std::string drives;  // MSGSWEEP_DRIVES
+        std::string path;
+        std::string dos;   // (empty: not compared)
+        std::string note;  // what the settings say of it
     };
-    for (const auto &[path, dos] : cases) {
-        setenv("PATH", path, 1);
+    const Case cases[] = {
+        {"", "/usr/local/bin:/usr/bin", "/usr/local/bin;/usr/bin", ""},
+        {"", "bin::/opt/x", "bin;.;/opt/x", ""},
+        {"", "C:\\TOOLS:d:\\BIN:/usr/bin", "C:\\TOOLS;d:\\BIN;/usr/bin", ""},
+        {"", "C:/usr/bin:D:", "C:/usr/bin;D;.",
+         "PATH: D: is taken as two entries, D and . (there is no drive D:)"},
+        {"", "1:\\x", "1;\\x", ""},
+        {"", "a;b:x", "x", ""},
+        {"", "/bin:c:BIN:D:BIN:E:x", "/bin;c:BIN;D;BIN;E;x",
+         "PATH: D:BIN is taken as two entries, D and BIN (there is no drive D:)"},
+        {"C=/;D=/", "/bin:d:BIN:D:/opt:d:", "/bin;d:BIN;D:/opt;d:", ""},
+        {"D=/", "C:BIN:D:BIN", "C;BIN;D:BIN",
+         "PATH: C:BIN is taken as two entries, C and BIN (there is no drive C:)"},
+        {"", "x:" + std::string(70, 'y'), "",
+         "PATH: x:" + std::string(64, 'y') + "... is taken as two entries, x and " +
+             std::string(64, 'y') + "... (there is no drive X:)"},
+    };
+    for (const auto &c : cases) {
+        setenv("PATH", c.path.c_str(), 1);
+        setenv("MSGSWEEP_DRIVES", c.drives.c_str(), 1);
+        char note[512];
+        ASSERT_TRUE(os::read_settings(note, sizeof note)) << c.drives;
+        EXPECT_EQ(note, c.note) << c.path;
         char buf[256];
-        EXPECT_EQ(os::search_path(buf, sizeof buf), os::path_list::found) << path;
-        EXPECT_STREQ(buf, dos) << path;
+        EXPECT_EQ(os::search_path(buf, sizeof buf), os::path_list::found) << c.path;
+        if (!c.dos.empty()) {
+            EXPECT_EQ(buf, c.dos) << c.path;
+        }
     }
+    unsetenv("MSGSWEEP_DRIVES");
+    char note[512];
+    EXPECT_TRUE(os::read_settings(note, sizeof note));
     setenv("PATH", keep.c_str(), 1);
 }
 

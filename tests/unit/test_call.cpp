@@ -101,6 +101,9 @@ bool CurDir(int drive, char *buf, size_t size)
     return true;
 }
 
+// The separator between a current directory and an entry in host form, both the host's.
+const std::string sep(1, os::host_separator);
+
 // The names are shown with a bar where the part in the host's spelling ends.
 TEST(Search, PlacesInOrder)
 {
@@ -113,11 +116,11 @@ TEST(Search, PlacesInOrder)
         {"", {"C:\\BBS|\\RARUDU.EXE"}},
         {"\\util;D:;bin;D:\\TOOLS/",
          {"C:\\BBS|\\RARUDU.EXE", "|C:\\UTIL\\RARUDU.EXE", "|D:\\RARUDU.EXE",
-          "C:\\BBS\\bin|\\RARUDU.EXE", "|D:\\TOOLS/RARUDU.EXE"}},
+          "C:\\BBS" + sep + "bin|\\RARUDU.EXE", "|D:\\TOOLS/RARUDU.EXE"}},
         {";C:\\DOS", {"C:\\BBS|\\RARUDU.EXE", "|C:\\RARUDU.EXE", "|C:\\DOS\\RARUDU.EXE"}},
         {"C:\\DOS;", {"C:\\BBS|\\RARUDU.EXE", "|C:\\DOS\\RARUDU.EXE"}},
-        {"a;;b", {"C:\\BBS|\\RARUDU.EXE", "C:\\BBS\\a|\\RARUDU.EXE", "|C:\\RARUDU.EXE",
-                  "C:\\BBS\\b|\\RARUDU.EXE"}},
+        {"a;;b", {"C:\\BBS|\\RARUDU.EXE", "C:\\BBS" + sep + "a|\\RARUDU.EXE", "|C:\\RARUDU.EXE",
+                  "C:\\BBS" + sep + "b|\\RARUDU.EXE"}},
         {"d:sub;e:rel;Q:x", {"C:\\BBS|\\RARUDU.EXE", "D:\\WORK\\Sub|\\SUB\\RARUDU.EXE",
                              "E:\\|REL\\RARUDU.EXE"}},
         {"C:\\DOS\\", {"C:\\BBS|\\RARUDU.EXE", "|C:\\DOS\\RARUDU.EXE"}},
@@ -125,7 +128,7 @@ TEST(Search, PlacesInOrder)
         // drive; one with a backslash is DOS text.
         {"/opt/Tools;/opt/Tools/;opt/x\\Y;../Up", {"C:\\BBS|\\RARUDU.EXE",
           "/opt/Tools|\\RARUDU.EXE", "/opt/Tools/|RARUDU.EXE",
-          "C:\\BBS|\\OPT/X\\Y\\RARUDU.EXE", "C:\\BBS\\../Up|\\RARUDU.EXE"}},
+          "C:\\BBS|\\OPT/X\\Y\\RARUDU.EXE", "C:\\BBS" + sep + "../Up|\\RARUDU.EXE"}},
     };
     for (const auto &c : cases) {
         Tried t;
@@ -161,7 +164,7 @@ TEST(Search, WorkingDirectoryOnNoDrive)
                                os::no_drive, NoDrive, Try, &t));
     EXPECT_EQ(t.names, (std::vector<std::string>{
                            "/home/w|\\RARUDU.EXE", "|\\UTIL\\RARUDU.EXE",
-                           "/home/w\\bin|\\RARUDU.EXE", "/home/w|\\..\\NET\\RARUDU.EXE",
+                           "/home/w" + sep + "bin|\\RARUDU.EXE", "/home/w|\\..\\NET\\RARUDU.EXE",
                            "|\\RARUDU.EXE", "D:\\WORK\\Sub|\\SUB\\RARUDU.EXE",
                            "/opt|\\RARUDU.EXE"}));
 }

@@ -80,6 +80,11 @@ TEST(DosMap, MapsDrivesSeparatorsAndLetterCase)
         {"C:", "."},
         {"", "."},
         {"..\\NET", "../net"},
+        // DOS drops a component's trailing blanks and dots.
+        {"\\SRV\\BBS\\DUZOVE.BBS ", "/srv/bbs/duzove.bbs"},
+        {"\\SRV.\\BBS. .\\DUZOVE.BBS. ", "/srv/bbs/duzove.bbs"},
+        {"\\SRV\\...\\ \\BBS", "/srv/bbs"},
+        {"\\SRV\\BBS\\.. \\UP", "/srv/UP"},
     };
     for (const auto &[name, host] : cases) {
         char buf[256];
@@ -122,7 +127,9 @@ TEST(DosMap, HostSpelledPartsBeforeTheirTwins)
     t.entries = {"/x",         "/x/w",       "/x/W",           "/x/w/DUZOVE.BBS", "/x/W/DUZOVE.BBS",
                  "/srv",       "/srv/bbs",   "/srv/BBS",       "/srv/bbs/duzove.bbs",
                  "/opt",       "/opt/tools", "/opt/TOOLS",     "/opt/TOOLS/rarudu.exe",
-                 "/only",      "/only/low",  "/only/low/file", "rel", "REL"};
+                 "/only",      "/only/low",  "/only/low/file", "rel", "REL",
+                 "/bs",        "/bs/a\\b",   "/bs/a\\b/rarudu.exe", "/bs/a", "/bs/a/b",
+                 "/bs/a/b/rarudu.exe", "/dot.", "/dot./x ", "/dot./x /duzove.bbs"};
     host_dir d{Exists, List, &t};
     struct Case {
         const char *dos;
@@ -140,6 +147,13 @@ TEST(DosMap, HostSpelledPartsBeforeTheirTwins)
         {"/ONLY/LOW\\file", 9, "/only/low/file"},      // no exact spelling: any case
         {"rel", 3, "rel"},
         {"rel", 0, "REL"},
+        // In the host's spelling a backslash is part of a name, and blanks and dots are
+        // the name's own; the DOS text after it drops them.
+        {"/bs/a\\b\\RARUDU.EXE", 7, "/bs/a\\b/rarudu.exe"},
+        {"/bs/a\\b\\RARUDU.EXE", 0, "/bs/a/b/rarudu.exe"},
+        {"C:\\bs/a\\b\\RARUDU.EXE", 9, "/bs/a\\b/rarudu.exe"},  // a drive's current directory
+        {"/dot./x \\DUZOVE.BBS ", 8, "/dot./x /duzove.bbs"},
+        {"/dot./x \\DUZOVE.BBS ", 0, nullptr},
     };
     for (const auto &c : cases) {
         char buf[256];
@@ -181,15 +195,19 @@ TEST(DosMap, DrivesOfTheDriveMap)
     t.entries = {"/srv",          "/srv/dos",      "/srv/dos/bbs", "/srv/dos/bbs/duzove.bbs",
                  "/srv/cd",       "/srv/cd/Tools", "/srv/cd/bin",  "/srv/dos/bin",
                  "bin",           "/usr",          "/usr/bin",     "/usr/bin/rarudu.exe",
-                 "board",         "board/DUZOVE.BBS"};
+                 "board",         "board/DUZOVE.BBS", "/srv/secret",  "/srv/dos/secret",
+                 "..",            "../secret",     "../../secret", "secret",
+                 "/srv/dos/../secret"};  // the fake host does not resolve ".."
     host_dir d{Exists, List, &t};
-    dos::drive_map onc{};  // C: current, the working directory on it
+    dos::drive_map onc{};  // C: current, the working directory its root
     onc.root[2] = "/srv/dos";
     onc.root[3] = "/srv/cd";
-    dos::drive_map ond = onc;  // D: current, the working directory on it
+    dos::drive_map ond = onc;  // D: current, the working directory its root
     ond.current = 3;
     dos::drive_map off = onc;  // the working directory on no drive; names without one on C:
     off.working = false;
+    dos::drive_map inbbs = onc;  // the working directory C:\BBS
+    inbbs.depth = 1;
     struct Case {
         const dos::drive_map *m;
         const char *dos;
@@ -218,6 +236,24 @@ TEST(DosMap, DrivesOfTheDriveMap)
         {&onc, "/usr/bin\\RARUDU.EXE", 0, nullptr},  // DOS text: on C:
         {&off, "/usr/bin\\RARUDU.EXE", 8, "/usr/bin/rarudu.exe"},
         {&ond, "board\\DUZOVE.BBS", 5, "board/DUZOVE.BBS"},
+        // ".." of DOS text never leaves a drive's root: at the root it stays there.
+        {&onc, "C:\\..\\SECRET", 0, "/srv/dos/secret"},
+        {&onc, "C:\\BBS\\..\\..\\SECRET", 0, "/srv/dos/secret"},
+        {&onc, "\\..\\SECRET", 0, "/srv/dos/secret"},
+        {&onc, "C:\\BBS\\..", 0, "/srv/dos"},
+        {&onc, "C:\\..\\..", 0, "/srv/dos"},
+        {&onc, "..\\SECRET", 0, "secret"},  // the working directory is C:'s root
+        {&onc, "D:..\\TOOLS", 0, "/srv/cd/Tools"},
+        {&inbbs, "..\\SECRET", 0, "../secret"},
+        {&inbbs, "..\\..\\SECRET", 0, "../secret"},
+        {&inbbs, "C:..\\..\\..\\SECRET", 0, "../secret"},
+        {&inbbs, "BIN\\..\\..\\..\\SECRET", 0, "../secret"},
+        {&off, "..\\..\\SECRET", 0, "../../secret"},  // on no drive: the host's own bound
+        // ... nor one after host-spelled bytes on a drive (the current directory C:\BBS).
+        {&onc, "C:\\bbs\\..\\..\\SECRET", 6, "/srv/dos/secret"},
+        // The host's own ".." is the host's: /srv/dos/.. is /srv.
+        {&onc, "C:\\../secret", 11, "/srv/dos/../secret"},
+        {&onc, "/srv/dos/..\\SECRET", 11, "/srv/dos/../secret"},
     };
     for (const auto &c : cases) {
         char buf[256];
