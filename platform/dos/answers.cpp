@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The find-first answer cache: the search asks the same questions for every area, so
 // answers are kept and given again for as long as the host's change notification reports
-// nothing in any directory that was consulted for them.
+// nothing that could alter them in any directory that was consulted for them.
 #include "answers.h"
 
 #include <cstring>
 
+#include "ascii.h"
 #include "platform.h"
 
 namespace dos {
@@ -47,42 +48,130 @@ int kept(const char *dosname, size_t n, size_t hostlen, const drive_map &drives)
     return -1;
 }
 
+// The names the kept answers were drawn from: each directory consulted, by its watch id,
+// with the name looked for in it (a component of the path being mapped). A change in that
+// directory can alter an answer only when the entry's name equals one of these without
+// regard to case, as the mapping compares names: a file made in /tmp beside the board's
+// directory changes nothing, one named like the board's directory in another case may.
+// Two ancestors and a few components for each of some ten places a search asks about:
+// name_slots holds every name of such a search with room to spare. A name that does not
+// fit, or a full table, leaves its answer unkept.
+constexpr int name_slots = 128;
+constexpr size_t name_size = 256;
+
+struct watched_name {
+    int id;
+    size_t len;
+    char name[name_size];
+};
+
+watched_name names[name_slots];
+int named;
+
+bool same_name(const char *a, size_t n, const char *b)
+{
+    for (size_t i = 0; i < n; i++)
+        if (ascii::to_lower((unsigned char)a[i]) != ascii::to_lower((unsigned char)b[i]))
+            return false;
+    return b[n] == 0;
+}
+
+bool watched_id(int id)
+{
+    for (int i = 0; i < named; i++)
+        if (names[i].id == id) return true;
+    return false;
+}
+
+// Is name one that was looked for in the directory of watch id?
+//   looked for "RARUDU.EXE" in id 3: (3, "rarudu.exe") yes, (3, "Rarudu.Exe") yes,
+//   (3, "rarudu.ex") no, (3, "rarudu.exe~") no, (4, "rarudu.exe") no
+bool looked_for(int id, const char *name)
+{
+    for (int i = 0; i < named; i++)
+        if (names[i].id == id && same_name(names[i].name, names[i].len, name)) return true;
+    return false;
+}
+
+// Notes that the name of n bytes is looked for in the directory of watch id; false when
+// there is no room for it.
+bool note_name(int id, const char *name, size_t n)
+{
+    for (int i = 0; i < named; i++)
+        if (names[i].id == id && names[i].len == n && same_name(names[i].name, n, name))
+            return true;
+    if (named == name_slots || n >= name_size) return false;
+    watched_name &w = names[named++];
+    w.id = id;
+    w.len = n;
+    memcpy(w.name, name, n);
+    w.name[n] = 0;
+    return true;
+}
+
+// Could the change alter a kept answer? Changes in watches no longer in use (stopped when
+// the answers were last dropped) cannot.
+bool matters(const watch_event &e)
+{
+    switch (e.kind) {
+    case watch_event::entry: return e.name && looked_for(e.id, e.name);
+    case watch_event::gone:
+    case watch_event::ended: return watched_id(e.id);
+    case watch_event::all: return true;
+    }
+    return true;
+}
+
+void check_change(const watch_event &e, void *arg)
+{
+    if (matters(e)) *(bool *)arg = true;
+}
+
 // The questions of one mapping under way, passed on to the host's, with every directory
-// they consult put under watch.
+// they consult put under watch for the name looked for in it.
 struct watching {
     const host_dir *dir;
     const change_watch *w;
     bool all_watched;  // every directory consulted so far is watched
+    int last_id;       // the watch of the directory the last existence question was about
 };
 
-// The directory that holds a host path's last component.
-//   /tmp -> /    /tmp/x -> /tmp    bin -> .    . -> .
-void parent_of(const char *host, char *dir, size_t size)
+// Splits a host path into the directory that holds its last component and that component;
+// false when the directory does not fit dir.
+//   /tmp -> / and tmp    /tmp/x -> /tmp and x    bin -> . and bin    a/.. -> a and ..
+bool split_path(const char *host, char *dir, size_t size, const char **last)
 {
     const char *slash = strrchr(host, '/');
+    *last = slash ? slash + 1 : host;
     size_t n = !slash ? 0 : slash == host ? 1 : (size_t)(slash - host);
     if (n == 0) {
         memcpy(dir, ".", 2);
-        return;
+        return true;
     }
-    if (n >= size) n = size - 1;
+    if (n >= size) return false;
     memcpy(dir, host, n);
     dir[n] = 0;
+    return true;
 }
 
 answer watched_exists(const char *host, void *ctx)
 {
     static char dir[os::path_size];
     watching *m = (watching *)ctx;
-    parent_of(host, dir, sizeof dir);
-    if (!m->w->watch(dir)) m->all_watched = false;
+    const char *last;
+    m->last_id = split_path(host, dir, sizeof dir, &last) ? m->w->watch(dir) : -1;
+    if (m->last_id < 0 || !note_name(m->last_id, last, strlen(last))) m->all_watched = false;
     return m->dir->exists(host, m->dir->ctx);
 }
 
+// A directory is listed only to find the component just asked about in another case, so the
+// name looked for in it is that of the existence question before: the listing is watched
+// when it is of the same directory.
 answer watched_list(const char *host, void (*fn)(const char *, void *), void *arg, void *ctx)
 {
     watching *m = (watching *)ctx;
-    if (!m->w->watch(host)) m->all_watched = false;
+    int id = m->w->watch(host);
+    if (id < 0 || id != m->last_id) m->all_watched = false;
     return m->dir->list(host, fn, arg, m->dir->ctx);
 }
 
@@ -91,7 +180,9 @@ answer watched_list(const char *host, void (*fn)(const char *, void *), void *ar
 map_result look_up(const char *dosname, size_t hostlen, const drive_map &drives, char *host,
                    size_t size, const host_dir &dir, const change_watch &w)
 {
-    if (w.changed()) forget_answers(w);
+    bool changed = false;
+    w.changes(check_change, &changed);
+    if (changed) forget_answers(w);
     size_t n = strlen(dosname);
     int i = kept(dosname, n, hostlen, drives);
     // An answer that does not fit the caller's buffer is made again, as map_name makes it.
@@ -101,7 +192,7 @@ map_result look_up(const char *dosname, size_t hostlen, const drive_map &drives,
         next_guess = i + 1;
         return a.found;
     }
-    watching m{&dir, &w, true};
+    watching m{&dir, &w, true, -1};
     host_dir through{watched_exists, watched_list, &m};
     map_result found = map_name(dosname, hostlen, drives, host, size, through);
     size_t hn = size ? strnlen(host, size) : 0;
@@ -124,7 +215,12 @@ void forget_answers(const change_watch &w)
 {
     answered = 0;
     next_guess = 0;
-    w.reset();
+    for (int i = 0; i < named; i++) {
+        bool first = true;
+        for (int j = 0; j < i && first; j++) first = names[j].id != names[i].id;
+        if (first) w.unwatch(names[i].id);
+    }
+    named = 0;
 }
 
 }  // namespace dos

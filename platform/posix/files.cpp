@@ -58,7 +58,7 @@ static dos::answer host_list(const char *host, void (*fn)(const char *, void *),
 }
 
 static const dos::host_dir host_tree = {host_exists, host_list, nullptr};
-static const dos::change_watch host_watch = {watch_dir, watch_changed, watch_reset};
+static const dos::change_watch host_watch = {watch_dir, watch_changes, watch_drop};
 
 const char *lookup_failure() { return find_why; }
 

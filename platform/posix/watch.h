@@ -3,24 +3,27 @@
 // exactly as long as nothing in them changes. Hosts without it report a change always.
 #pragma once
 
+#include "answers.h"
+
 namespace posix {
 
-// Starts watching the directory dir for entries being added, removed or renamed (and for
-// the directory itself going away). True when it is watched and the host reports every
-// such change; false when it cannot be watched reliably (no such support, a network file
-// system).
-bool watch_dir(const char *dir);
+// Starts watching the directory dir for entries being added, removed or renamed, for the
+// directory itself going away, and (once, for every directory) for the mount table
+// changing. Its watch id when it is watched and the host reports every such change; -1
+// when it cannot be watched reliably (no such support, a network file system, a mount
+// table that cannot be watched).
+int watch_dir(const char *dir);
 
-// Has anything changed since the watches were set? True yes (or unknown), false no. A "no"
-// may be repeated without asking the host for a fraction of a millisecond, so a change
-// made in that moment is seen at the next question after it.
-bool watch_changed();
+// Reports every change since the last call. A call that found none may be repeated
+// without asking the host for a fraction of a millisecond, so a change made in that moment
+// is reported at the next call after it.
+void watch_changes(void (*report)(const dos::watch_event &e, void *arg), void *arg);
 
-// The next watch_changed asks the host: something that may have changed a directory (a
+// The next watch_changes asks the host: something that may have changed a directory (a
 // child program) has just ended.
 void watch_again();
 
-// Drops every watch; the next watch_dir starts a new set.
-void watch_reset();
+// Stops watching the directory of id.
+void watch_drop(int id);
 
 }  // namespace posix

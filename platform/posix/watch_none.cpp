@@ -4,12 +4,15 @@
 
 namespace posix {
 
-bool watch_dir(const char *) { return false; }
+int watch_dir(const char *) { return -1; }
 
-bool watch_changed() { return true; }
+void watch_changes(void (*report)(const dos::watch_event &e, void *arg), void *arg)
+{
+    report({dos::watch_event::all, -1, nullptr}, arg);
+}
 
 void watch_again() {}
 
-void watch_reset() {}
+void watch_drop(int) {}
 
 }  // namespace posix

@@ -3,6 +3,7 @@
 // what is asked of the host again, and when the answers are dropped.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -16,13 +17,17 @@ namespace {
 
 const dos::drive_map whole = dos::whole_tree_as_c();
 
-// A tree of host paths (directories are the prefixes given), counting the questions asked.
+// A tree of host paths (directories are the prefixes given), counting the questions asked,
+// and a change watch over it that gives each directory an id, as the host does, and hands
+// over the changes a test queues.
 struct Tree {
     std::set<std::string> entries;
     std::set<std::string> unwatched;  // directories whose changes would go unreported
     int asked = 0;
-    bool change = false;  // the watch reports a change
-    int resets = 0;
+    std::map<std::string, int> ids;   // the directories watched
+    int next_id = 1;
+    std::deque<std::pair<dos::watch_event, std::string>> queued;
+    std::set<int> stopped;            // ids unwatched
 };
 
 Tree *tree;
@@ -45,16 +50,46 @@ answer List(const char *host, void (*fn)(const char *, void *), void *arg, void 
     return answer::yes;
 }
 
-bool Watch(const char *dir) { return !tree->unwatched.count(dir); }
-bool Changed() { return tree->change; }
-void Reset()
+// One directory however it is spelled: "/a/" and "/a" are one.
+std::string Dir(std::string d)
 {
-    tree->resets++;
-    tree->change = false;
+    while (d.size() > 1 && d.back() == '/') d.pop_back();
+    return d;
+}
+
+int Watch(const char *dir)
+{
+    std::string d = Dir(dir);
+    if (tree->unwatched.count(d)) return -1;
+    auto [at, added] = tree->ids.emplace(d, tree->next_id);
+    if (added) tree->next_id++;
+    return at->second;
+}
+
+void Changes(void (*report)(const dos::watch_event &, void *), void *arg)
+{
+    while (!tree->queued.empty()) {
+        auto [e, name] = tree->queued.front();
+        tree->queued.pop_front();
+        e.name = name.c_str();
+        report(e, arg);
+    }
+}
+
+// A watch stopped ends with a last event, as inotify's does (IN_IGNORED).
+void Unwatch(int id)
+{
+    tree->stopped.insert(id);
+    for (auto i = tree->ids.begin(); i != tree->ids.end(); ++i)
+        if (i->second == id) {
+            tree->ids.erase(i);
+            break;
+        }
+    tree->queued.push_back({{dos::watch_event::ended, id, nullptr}, ""});
 }
 
 const dos::host_dir dir{Exists, List, nullptr};
-const dos::change_watch watch{Watch, Changed, Reset};
+const dos::change_watch watch{Watch, Changes, Unwatch};
 
 class Answers : public ::testing::Test {
 protected:
@@ -64,14 +99,21 @@ protected:
         tree = &t;
         t.entries = {"/bin",  "/bin/ls",      "/tools", "/tools/Rarudu.Exe",
                      "/a",    "/a/rarudu.exe", "/b"};
-        dos::forget_answers(watch);
-        t.resets = 0;
+        dos::forget_answers(watch);  // the watches of the test before
+        t.queued.clear();
+        t.stopped.clear();
     }
-    std::string Look(const char *name, R want, size_t size = 256)
+    std::string Look(const char *name, R want, size_t size = 256, size_t hostlen = 0)
     {
         char host[256] = "unchanged";
-        EXPECT_EQ(dos::look_up(name, 0, whole, host, size, dir, watch), want) << name;
+        EXPECT_EQ(dos::look_up(name, hostlen, whole, host, size, dir, watch), want) << name;
         return host;
+    }
+    // Queues a change in the watched directory d (an id not in use when d is not watched).
+    void Queue(dos::watch_event::kind_t kind, const std::string &d, const std::string &name = "")
+    {
+        int id = t.ids.count(d) ? t.ids[d] : 999;
+        t.queued.push_back({{kind, id, nullptr}, name});
     }
 };
 
@@ -104,18 +146,105 @@ TEST_F(Answers, KeptAnswersAreTheHostsInAnyOrder)
     EXPECT_EQ(t.asked, first);
 }
 
-// A change drops every answer: the host is asked again, and its new answer is given.
+// A change drops every answer and stops every watch: the host is asked again, and its new
+// answer is given.
 TEST_F(Answers, ChangeDropsTheAnswers)
 {
     Look("\\B\\RARUDU.EXE", R::absent);
+    Look("\\A\\RARUDU.EXE", R::found);
     int first = t.asked;
     t.entries.insert("/b/RARUDU.EXE");
     Look("\\B\\RARUDU.EXE", R::absent);  // unreported: the kept answer
     EXPECT_EQ(t.asked, first);
-    t.change = true;
+    std::set<int> watched;
+    for (const auto &[d, id] : t.ids) watched.insert(id);
+    Queue(dos::watch_event::entry, "/b", "RARUDU.EXE");
     EXPECT_EQ(Look("\\B\\RARUDU.EXE", R::found), "/b/RARUDU.EXE");
     EXPECT_GT(t.asked, first);
-    EXPECT_EQ(t.resets, 1);
+    EXPECT_EQ(t.stopped, watched);
+    first = t.asked;
+    EXPECT_EQ(Look("\\A\\RARUDU.EXE", R::found), "/a/rarudu.exe");
+    EXPECT_GT(t.asked, first) << "every answer dropped, not only the changed one";
+}
+
+// Which changes drop the answers of a search like the sweep's (the working directory and
+// PATH directories in host form, one place in DOS form, board and working directory under a
+// busy /tmp): only those that can alter one. In an ancestor, an entry named like the next
+// component of a path looked up (in any case, as names are matched); in a place searched,
+// one named like the program; a watched directory gone or no longer watched; anything the
+// host cannot narrow down. Changes in watches no longer in use (one stopped when the
+// answers were last dropped ends with a last event of its own) drop nothing.
+TEST_F(Answers, WhichChangesDropTheAnswers)
+{
+    using K = dos::watch_event;
+    t.entries = {"/tmp",   "/tmp/work",         "/tmp/bin", "/tmp/bin/rarudu.exe",
+                 "/tools", "/tools/Rarudu.Exe", "/srv"};
+    const struct {
+        const char *name;
+        size_t hostlen;
+    } search[] = {
+        {"/tmp/work\\RARUDU.EXE", 9}, {"/tmp/bin\\RARUDU.EXE", 8}, {"\\TOOLS\\RARUDU.EXE", 0}};
+    const struct {
+        K::kind_t kind;
+        const char *dir;
+        const char *name;
+        bool drops;
+    } cases[] = {
+        {K::entry, "/", "busy.1", false},
+        {K::entry, "/", "srv", false},
+        {K::entry, "/", "tmp", true},
+        {K::entry, "/", "TMP", true},
+        {K::entry, "/", "Tools", true},
+        {K::entry, "/tmp", "busy.Xa81qZ", false},
+        {K::entry, "/tmp", "workshop", false},
+        {K::entry, "/tmp", "work", true},
+        {K::entry, "/tmp", "BIN", true},
+        {K::entry, "/tmp/work", "AREA.MSG", false},
+        {K::entry, "/tmp/work", "rarudu.exe", true},
+        {K::entry, "/tmp/work", "RARUDU.EXE", true},
+        {K::entry, "/tmp/bin", "Rarudu.exe", true},
+        {K::entry, "/tmp/bin", "rarudu.ex", false},
+        {K::entry, "/tmp/bin", "rarudu.exe.new", false},
+        {K::entry, "/tools", "rarudu.exe", true},
+        {K::entry, "/tools", "tools", false},
+        {K::entry, "/", "rarudu.exe", false},
+        {K::entry, "/tmp/bin", "work", false},
+        {K::gone, "/tmp/bin", "", true},
+        {K::gone, "/", "", true},
+        {K::ended, "/tmp/work", "", true},
+        {K::all, "/tmp", "", true},
+        {K::entry, "/elsewhere", "rarudu.exe", false},
+        {K::gone, "/elsewhere", "", false},
+        {K::ended, "/elsewhere", "", false},
+    };
+    auto sweep_search = [&] {
+        int before = t.asked;
+        Look(search[0].name, R::absent, 256, search[0].hostlen);
+        EXPECT_EQ(Look(search[1].name, R::found, 256, search[1].hostlen), "/tmp/bin/rarudu.exe");
+        EXPECT_EQ(Look(search[2].name, R::found, 256, search[2].hostlen), "/tools/Rarudu.Exe");
+        return t.asked - before;
+    };
+    for (const auto &c : cases) {
+        dos::forget_answers(watch);
+        int fresh = sweep_search();
+        ASSERT_GT(fresh, 0);
+        ASSERT_EQ(sweep_search(), 0) << "kept";
+        std::set<int> watched;
+        for (const auto &[d, id] : t.ids) watched.insert(id);
+        t.stopped.clear();
+        Queue(c.kind, c.dir, c.name);
+        int again = sweep_search();
+        static const char *const kinds[] = {"entry", "gone", "ended", "all"};
+        SCOPED_TRACE(::testing::Message() << kinds[c.kind] << " in " << c.dir << ": " << c.name);
+        if (c.drops) {
+            EXPECT_EQ(again, fresh) << "every answer asked again";
+            EXPECT_EQ(t.stopped, watched) << "every watch stopped";
+        } else {
+            EXPECT_EQ(again, 0) << "answers kept";
+            EXPECT_TRUE(t.stopped.empty());
+        }
+        EXPECT_EQ(sweep_search(), 0) << "kept again after the change was read";
+    }
 }
 
 // An answer from an unwatched directory is not kept; one too long for the caller's buffer is
@@ -137,6 +266,19 @@ TEST_F(Answers, UnwatchedNotKeptAndTooLongNotCut)
     EXPECT_EQ(dos::look_up("\\TOOLS\\RARUDU.EXE", 0, whole, small, sizeof small, dir, watch), fresh);
     EXPECT_EQ(std::string(small), made);
     EXPECT_EQ(Look("\\TOOLS\\RARUDU.EXE", R::found), "/tools/Rarudu.Exe");
+
+    // A name looked for that is too long to be noted: its changes could not be told, so
+    // the answer is not kept.
+    std::string longdir = "/" + std::string(300, 'd');
+    t.entries.insert(longdir);
+    t.entries.insert(longdir + "/rarudu.exe");
+    std::string name = longdir + "\\RARUDU.EXE";
+    char host[512];
+    EXPECT_EQ(dos::look_up(name.c_str(), longdir.size(), whole, host, sizeof host, dir, watch), R::found);
+    first = t.asked;
+    EXPECT_EQ(dos::look_up(name.c_str(), longdir.size(), whole, host, sizeof host, dir, watch), R::found);
+    EXPECT_EQ(std::string(host), longdir + "/rarudu.exe");
+    EXPECT_GT(t.asked, first);
 }
 
 }  // namespace
