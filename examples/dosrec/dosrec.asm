@@ -1,6 +1,8 @@
 ; SPDX-License-Identifier: MIT
 ; dosrec.asm: DOSREC.COM, a DOS program that stands in for the area processor. It does no
 ; work on any message area: it records what it was given and ends with a chosen code.
+; Assembled with -DEXE it is DOSREC.EXE, the same program as an MZ executable, the form most
+; DOS area processors have.
 ;
 ; Each run appends to DOSREC.LOG in its own directory (DOS text, CR LF):
 ;   call              a run begins
@@ -27,7 +29,27 @@
 ;   DOSREC_COPY=A B   copy file A over file B (both full names) before ending, as an
 ;                     area processor that rewrites the board's files would
         cpu 8086
+%ifdef EXE
+; An MZ header of 64 bytes, without relocations, whose CS and SS (0FFF0h, added to the
+; segment the image is loaded at, just past the PSP) are the PSP's own segment: the code runs
+; at offset 100h as the .COM does, with DS, ES, CS and SS all the PSP's, in a 64 KB block.
+        org 100h - 40h
+header: db 'MZ'
+        dw (image_end - header) % 512   ; bytes in the last page
+        dw (image_end - header + 511) / 512
+        dw 0                            ; relocations
+        dw 4                            ; header paragraphs
+        dw 1000h, 1000h                 ; paragraphs past the image: least, most
+        dw 0FFF0h, 0FFFEh               ; SS, SP
+        dw 0                            ; checksum
+        dw 100h, 0FFF0h                 ; IP, CS
+        dw 40h                          ; relocation table (empty)
+        dw 0                            ; overlay
+        times 3Ch - ($ - header) db 0
+        dd 0                            ; no new header: a DOS program
+%else
         org 100h
+%endif
 
 start:
         ; The tail first, before anything can use the PSP's default transfer area.
@@ -453,6 +475,7 @@ s_exitmsg db 'DOSREC exit ', 0
 s_crlf   db 13, 10
 num      db '     ', 13, 10
 code     db 0
+image_end:
 
         section .bss
 curdir   resb 3 + 64
