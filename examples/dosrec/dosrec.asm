@@ -28,6 +28,7 @@
 ;   DOSREC_RESIDENT=1 end by staying resident (INT 21h function 31h), as a TSR does
 ;   DOSREC_COPY=A B   copy file A over file B (both full names) before ending, as an
 ;                     area processor that rewrites the board's files would
+;   DOSREC_HANG=1     after all else (the copy and the exit line included), never end
         cpu 8086
 %ifdef EXE
 ; An MZ header of 64 bytes, without relocations, whose CS and SS (0FFF0h, added to the
@@ -254,6 +255,13 @@ start:
         mov al, [code]
         call putnum
         call closelog
+        mov si, v_hang
+        call getenv
+        jc .nohang
+        sti
+.hang:  hlt
+        jmp .hang
+.nohang:
         mov si, v_resident
         call getenv
         jc .leave
@@ -458,6 +466,7 @@ v_wait   db 'DOSREC_WAIT=', 0
 v_key    db 'DOSREC_KEY=', 0
 v_copy   db 'DOSREC_COPY=', 0
 v_resident db 'DOSREC_RESIDENT=', 0
+v_hang   db 'DOSREC_HANG=', 0
 s_call   db 'call', 13, 10, 0
 s_len    db 'len=', 0
 s_tail   db 'tail=', 0

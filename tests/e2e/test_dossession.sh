@@ -182,4 +182,142 @@ err_of globenv "under DOSBox: MSGSWEEP_DOS_ENV: '*' is no name of upper-case let
 err_of nodosbox "under DOSBox: no-such-dosbox is not installed (on Debian: apt-get install dosbox)"
 err_of longdir "under DOSBox: the working directory has no DOS name: $PT/longdir/c/BBS/long-name: 'long-name' is no DOS name"
 
+# ---- Attacks of a DOS program on the host ------------------------------------------------
+# One table, each row run twice: through the sweep's own session (the board's RARUDU.EXE) and
+# through the stand-alone runner (rarudu.exe on PATH a link to msgsweep-dosbox, the program
+# C:\BIN\DOSREC.EXE). Every row: the exit status, a line of standard error, a process of the
+# host that the DOS side names stays alive, and nothing of the session is left.
+sentinel_start() { setsid sleep 1000 </dev/null >/dev/null 2>&1 & SENTINEL=$!; }
+sentinel_start
+# A DOS program that writes 64 KB to its standard output for ever.
+cat >"$T/flood.asm" <<'ASM'
+        org 100h - 40h
+header: db 'MZ'
+        dw (image_end - header) % 512, (image_end - header + 511) / 512, 0, 4
+        dw 1000h, 1000h, 0FFF0h, 0FFFEh, 0, 100h, 0FFF0h, 40h, 0
+        times 3Ch - ($ - header) db 0
+        dd 0
+again:  mov ah, 40h
+        mov bx, 1
+        mov cx, 8000h
+        xor dx, dx
+        int 21h
+        jmp again
+image_end:
+ASM
+nasm -f bin -o "$T/FLOOD.EXE" "$T/flood.asm" || fail "flood: nasm"
+
+# arow NAME MODE RC TEXT [NAME=value ...]: one row in one mode (session or runner), in the
+# background, in $T/a/NAME-MODE; RC may list statuses (0|2). Before it runs, PRE names a
+# function given the row's directory; DRIVES the drive map ({} stands for that directory);
+# CDIR drive C:'s directory (c); PROG the DOS program (DOSREC.EXE); WRAP a command to start
+# the sweep with; SETSID runs it in a process group of its own.
+arow() {
+    local name=$1 mode=$2 d=$T/a/$1-$2
+    shift 2
+    local rc=$1 text=$2
+    shift 2
+    local cd=$d/${CDIR:-c} envs=()
+    mkdir -p "$cd/BBS" "$cd/BIN" "$d/tmp" "$d/bin"
+    printf '1 C:\\MAIL\\ONE First\n2 C:\\MAIL\\TWO Second\n' >"$cd/BBS/DUZOVE.BBS"
+    cp "${PROG:-$DOSREC}" "$cd/BIN/DOSREC.EXE"
+    if [ "$mode" = session ]; then
+        cp "${PROG:-$DOSREC}" "$cd/BBS/RARUDU.EXE"
+    else
+        ln -s "$RUNNER" "$d/bin/rarudu.exe"
+        envs+=(MSGSWEEP_DOS_PROGRAM="$cd/BIN/DOSREC.EXE")
+    fi
+    printf '%s\r\n' "$SENTINEL" >"$cd/BIN/PID.TXT"
+    printf 'JUNK JUNK JUNK JUNK\r\n' >"$cd/BIN/JUNK.TXT"
+    [ -n "${PRE:-}" ] && "$PRE" "$d"
+    local drives=${DRIVES:-"C=$cd"}
+    echo "$rc" >"$d/want-rc"
+    printf '%s\n' "$text" >"$d/want-err"
+    (cd "$cd/BBS" && exec ${SETSID:+setsid} ${WRAP[@]+"${WRAP[@]}"} env -i TZ=UTC ${SANENV[@]+"${SANENV[@]}"} \
+        PATH="$d/bin:/usr/bin:/bin" TMPDIR="$d/tmp" VORIZA="$cd/BBS" MSGSWEEP_DRIVES="${drives//\{\}/$d}" \
+        ${envs[@]+"${envs[@]}"} "$@" "$MSGSWEEP" /D5 </dev/null >"$d/out" 2>"$d/err") &
+    echo $! >"$d/pid"
+}
+# row NAME RC TEXT [NAME=value ...]: the row in both modes.
+row() { arow "$1" session "${@:2}"; arow "$1" runner "${@:2}"; }
+
+HANG=(DOSREC_HANG=1 MSGSWEEP_DOS_ENV='DOSREC_HANG DOSREC_COPY')
+# The private drive is Y: here; the old runner killed the process group a DOS program wrote
+# into Y:\PID, and hung when it was deleted.
+row pid 2 'did not end within 1 seconds' "${HANG[@]}" DOSREC_COPY='C:\BIN\PID.TXT Y:\PID' MSGSWEEP_DOS_TIMEOUT=1
+# A forged answer, and the launcher's file overwritten: at worst a wrong answer about the call.
+row fakeans '0|2' '' DOSREC_COPY='C:\BIN\JUNK.TXT Y:\ANS' MSGSWEEP_DOS_ENV=DOSREC_COPY
+row launcher 0 '' DOSREC_COPY='C:\BIN\JUNK.TXT Y:\LAUNCH.COM' MSGSWEEP_DOS_ENV=DOSREC_COPY
+# A termination request to the whole process group: the call's limit holds, then the sweep
+# ends by SIGTERM.
+SETSID=1 row groupterm 143 '' "${HANG[@]}" MSGSWEEP_DOS_TIMEOUT=2
+# SIGTERM ignored from the start: the limit ends the call, the area is not processed.
+WRAP=(sh -c 'trap "" TERM; exec "$0" "$@"')
+row termign 2 'did not end within 1 seconds' "${HANG[@]}" MSGSWEEP_DOS_TIMEOUT=1
+WRAP=()
+# kill -9 of the program that holds the session (checked below).
+row nine '2|137' '' "${HANG[@]}" MSGSWEEP_DOS_TIMEOUT=5
+# A drive directory that ends in a blank, beside one without it that holds another program.
+blank_twin() { mkdir -p "$1/c/BBS" && cp "${DOSREC%.EXE}.COM" "$1/c/BBS/RARUDU.EXE" && cp "$1/c/BBS/RARUDU.EXE" "$1/c/BIN/DOSREC.EXE" 2>/dev/null || :; }
+CDIR='c ' PRE=blank_twin row blank 0 ''
+# The program with a twin in another letter case.
+case_twin() {
+    if [ -e "$1/bin/rarudu.exe" ]; then cp "$DOSREC" "$1/c/BIN/dosrec.exe"; else cp "$DOSREC" "$1/c/BBS/rarudu.exe"; fi
+}
+PRE=case_twin row twin 2 'differs only in letter case'
+# Every letter from C: to Y: mapped, each drive's root with a LAUNCH.COM of its own.
+all_drives() {
+    local l
+    for l in D E F G H I J K L M N O P Q R S T U V W X Y; do
+        mkdir -p "$1/d/$l" && cp "${DOSREC%.EXE}.COM" "$1/d/$l/LAUNCH.COM"
+    done
+}
+ALLMAP="C={}/c$(for l in D E F G H I J K L M N O P Q R S T U V W X Y; do printf ';%s={}/d/%s' $l $l; done)"
+DRIVES=$ALLMAP PRE=all_drives row alldrives 0 ''
+row glob 2 "MSGSWEEP_DOS_ENV: '*' is no name" MSGSWEEP_DOS_ENV='*'
+row bigtime 2 "MSGSWEEP_DOS_TIMEOUT: '99999999999999999999' is no number" MSGSWEEP_DOS_TIMEOUT=99999999999999999999
+PROG=$T/FLOOD.EXE row flood 2 'wrote more than 1048576 bytes of output'
+# A full temporary file system (where this host lets a small one be mounted).
+mkdir -p "$T/full"
+if mount -t tmpfs -o size=4k tmpfs "$T/full" 2>/dev/null; then
+    trap 'umount "$T/full"; rm -rf "$T"' EXIT
+    full_tmp() { mkdir -p "$T/full/${1##*/}"; rmdir "$1/tmp"; ln -s "$T/full/${1##*/}" "$1/tmp"; }
+    PRE=full_tmp row fullfs 2 'cannot write'
+    FULLFS=1
+else
+    echo "note: no tmpfs could be mounted: the full file system row is not run"
+fi
+
+for mode in session runner; do
+    d=$T/a/groupterm-$mode
+    wait_until 20 grep -qs '^call' "$d"/c/BIN/DOSREC.LOG "$d"/c/BBS/DOSREC.LOG || fail "groupterm-$mode: no call"
+    kill -TERM -- "-$(cat "$d/pid")"
+    d=$T/a/nine-$mode
+    wait_until 20 grep -qs '^call' "$d"/c/BIN/DOSREC.LOG "$d"/c/BBS/DOSREC.LOG || fail "nine-$mode: no call"
+    if [ $mode = session ]; then kill -KILL "$(cat "$d/pid")"; else pkill -KILL -f "^$d/bin/rarudu.exe"; fi
+done
+for d in "$T"/a/*; do
+    name=${d##*/}
+    wait "$(cat "$d/pid")" 2>/dev/null
+    RC=$?
+    CHECKS=$((CHECKS + 1))
+    [[ "|$(cat "$d/want-rc")|" == *"|$RC|"* ]] || { fail "$name: exit status $RC, expected $(cat "$d/want-rc")"; cat "$d/err"; }
+    [ -n "$(cat "$d/want-err")" ] && expect_grep "$name" "$d/err" "$(cat "$d/want-err")"
+    CHECKS=$((CHECKS + 1))
+    wait_until 10 gone "$d/tmp" || fail "$name: left behind: $(ls -A "$d/tmp/") $(pgrep -af "$d/tmp")"
+done
+CHECKS=$((CHECKS + 1))
+kill -0 "$SENTINEL" 2>/dev/null || fail "a host process named by the DOS side was killed"
+kill "$SENTINEL"
+for mode in session runner; do
+    d=$T/a/blank-$mode
+    [ -e "$d/c /BIN/DOSREC.LOG" ] || [ -e "$d/c /BBS/DOSREC.LOG" ] || fail "blank-$mode: the program did not run"
+    [ -e "$d/c/BIN/DOSREC.LOG" ] || [ -e "$d/c/BBS/DOSREC.LOG" ] && fail "blank-$mode: the twin without the blank ran"
+    d=$T/a/alldrives-$mode
+    ls "$d"/d/*/DOSREC.LOG >/dev/null 2>&1 && fail "alldrives-$mode: a drive's own LAUNCH.COM ran"
+    d=$T/a/groupterm-$mode
+    [ "$(cat "$d"/c/*/DOSREC.LOG | grep -c '^call')" = 1 ] || fail "groupterm-$mode: the sweep went on after SIGTERM"
+    CHECKS=$((CHECKS + 4))
+done
+
 finish
