@@ -798,21 +798,20 @@ void describe_refusal(int stage, int code, const char *prog, const char *cwd, ch
 
 kind program_kind(const char *host, unsigned char *note)
 {
+    // A kept verdict for the same file costs one stat; the file is read only when it is new.
+    struct stat st;
+    verdict v{};
+    if (note) memcpy(&v, note, sizeof v);
+    if (note && v.kind && stat(host, &st) == 0 && v.dev == st.st_dev && v.ino == st.st_ino &&
+        v.size == st.st_size && v.mtime_ns == ns(st.st_mtim) && v.ctime_ns == ns(st.st_ctim))
+        return (kind)(v.kind - 1);
     int fd = open(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return kind::host;
-    struct stat st;
     kind k = kind::host;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        verdict v{};
-        if (note) memcpy(&v, note, sizeof v);
-        if (note && v.kind && v.dev == st.st_dev && v.ino == st.st_ino && v.size == st.st_size &&
-            v.mtime_ns == ns(st.st_mtim) && v.ctime_ns == ns(st.st_ctim)) {
-            k = (kind)(v.kind - 1);
-        } else {
-            k = read_kind(fd, st.st_size);
-            v = verdict{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim), 1 + (int)k};
-            if (note) memcpy(note, &v, sizeof v);
-        }
+        k = read_kind(fd, st.st_size);
+        v = verdict{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim), 1 + (int)k};
+        if (note) memcpy(note, &v, sizeof v);
     }
     close(fd);
     return k;
