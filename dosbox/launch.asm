@@ -1,52 +1,82 @@
 ; SPDX-License-Identifier: MIT
-; launch.asm: the launcher .COM of msgsweep-dosbox. It starts one DOS program as the area
-; processor, with every byte of its command tail as given, so that nothing of it goes
-; through the emulator's shell (which would expand %, cut at |, redirect at < and >).
+; launch.asm: the resident launcher of a DOS session under DOSBox. Started once by the
+; emulator's start-up commands, it runs one DOS program for each request the host makes,
+; in the same DOS session, until the emulator is ended. Each program gets every byte of its
+; command tail as given, so that nothing of it goes through the emulator's shell (which
+; would expand %, cut at |, redirect at < and >).
 ;
-; All its files lie in the root of the drive it is started from:
-;   CALL.DAT    read: zero-ended strings: the program's full DOS name, the drive and
-;               directory to run it in (C:\BBS), the text of the tail, then environment
-;               strings to give the program before the emulator's own, then an empty string
-;   OUTPUT.TXT  created: the program's standard output and error (handles 1 and 2)
-;   STATUS.DAT  written at the end, three bytes:
-;                 'R', exit code, kind of end (the answer of function 4Dh)   the program ran
-;                 'E', stage, DOS error code (0 when DOS gave none)          it did not
-;               stages: 'M' memory, 'P' CALL.DAT unreadable or malformed, 'T' tail over
-;               126 characters, 'V' environment too large, 'O' OUTPUT.TXT, 'D' drive or
-;               directory, 'X' the program could not be loaded
+; All its files lie in the root of the drive it is started from (the session's private
+; drive). The host writes REQ.TMP and renames it to REQ; the launcher reads REQ, deletes it,
+; runs the program, and answers by writing ANS.TMP and renaming it to ANS.
+;   REQ   'Q', the request's number (a word), the tail's length (a byte) and its text, then
+;         zero-ended strings: the program's full DOS name, the drive and directory to run it
+;         in (C:\BBS), then environment strings to give the program before the emulator's
+;         own, then an empty string
+;   OUT   created for each request: the program's standard output and error (handles 1, 2)
+;   ANS   eight bytes:
+;           'A', number (word), 'R', exit code, kind of end (function 4Dh's AH), 0, 0
+;                                                                     the program ran
+;           'A', number (word), 'E', stage, DOS error code (0: none), 0, 0   it did not
+;           'A', 0, 0, 'H', 0, 0, 0, 0     once, at the start: the launcher is ready
+;         stages: 'P' REQ unreadable or malformed, 'V' environment too large, 'O' OUT,
+;         'D' drive or directory, 'X' the program could not be loaded
+; The host checks every answer (its size, number and fields) and trusts nothing else of
+; the DOS side.
+;
+; Waiting for a request: after each answer the launcher looks for REQ SPIN times without a
+; pause, so that the next request of a sweep is taken at once; then once per timer tick,
+; halted in between, so that an idle session costs the host next to nothing. The timer is
+; left at its rate: the DOS clock must keep time.
         cpu 8086
         org 100h
 
-PARAMSIZE equ 8192              ; the largest CALL.DAT
+PARAMSIZE equ 8192              ; the largest REQ
 ENVSIZE   equ 8192              ; the environment block handed to the program
-TAILMAX   equ 126               ; the longest text of a command tail
 STACKSIZE equ 512
+SPIN      equ 2000              ; looks without a pause after an answer
 
 start:
         mov sp, stack_top
-        ; Keep only this program's memory, so that the rest is free for the one it runs.
+        ; Keep only this program's memory, so that the rest is free for the ones it runs.
         mov bx, image_end + 15
         mov cl, 4
         shr bx, cl
         mov ah, 4Ah
         int 21h
-        mov byte [stage], 'M'
-        jc fail
+        jc quit
 
-        ; The three file names are on the drive this program was started from.
+        ; The file names are on the drive this program was started from.
         mov ah, 19h
         int 21h
         add al, 'A'
-        mov [callname], al
+        mov [reqname], al
         mov [outname], al
-        mov [statname], al
+        mov [ansname], al
+        mov [anstmp], al
 
-        ; Read CALL.DAT whole; one byte more than fits means it is too large.
-        mov byte [stage], 'P'
-        mov ax, 3D00h
-        mov dx, callname
+        ; Ready: the first answer.
+        mov byte [status], 'H'
+        mov word [status + 1], 0
+        mov word [seq], 0
+        call answer
+        mov word [spin], SPIN
+
+; ---- Waiting for a request -----------------------------------------------------------------
+
+idle:   mov ax, 3D00h
+        mov dx, reqname
         int 21h
-        jc fail
+        jnc request
+        cmp word [spin], 0
+        je .tick
+        dec word [spin]
+        jmp idle
+.tick:  sti
+        hlt
+        jmp idle
+
+request:
+        ; Read REQ whole; one byte more than fits means it is too large.
         mov bx, ax
         mov ah, 3Fh
         mov cx, PARAMSIZE + 1
@@ -56,24 +86,50 @@ start:
         push ax
         mov ah, 3Eh
         int 21h
+        mov ah, 41h
+        mov dx, reqname
+        int 21h
         pop ax
         popf
+        mov byte [stage], 'P'
+        mov word [seq], 0
         jc fail
-        xor dx, dx                      ; from here on "malformed" has no DOS code
+        xor dx, dx
+        cmp ax, 4
+        jb fail_nocode
         cmp ax, PARAMSIZE
         ja fail_nocode
         mov bp, params
         add bp, ax                      ; bp: end of what was read
+        cmp byte [params], 'Q'
+        jne fail_nocode
+        mov ax, [params + 1]
+        mov [seq], ax
 
-        ; The three names and the environment strings, each ended by a zero within it.
-        mov si, params
+        ; The command tail: its length, the text, a carriage return.
+        mov cl, [params + 3]
+        xor ch, ch
+        cmp cx, 126
+        ja fail_nocode
+        mov si, params + 4
+        mov ax, si
+        add ax, cx
+        cmp ax, bp
+        jae fail_nocode
+        mov di, tail
+        mov [di], cl
+        inc di
+        push ds
+        pop es
+        cld
+        rep movsb
+        mov byte [di], 13
+
+        ; The two names and the environment strings, each ended by a zero within it.
         mov [progp], si
         call skipz
         jc fail_nocode
         mov [dirp], si
-        call skipz
-        jc fail_nocode
-        mov [tailp], si
         call skipz
         jc fail_nocode
         mov [envp], si
@@ -86,23 +142,6 @@ start:
         jmp .env
 .envend:
         mov [enve], si
-
-        ; The command tail: its length, the text, a carriage return.
-        mov byte [stage], 'T'
-        mov si, [tailp]
-        mov cx, [envp]
-        sub cx, si
-        dec cx                          ; the text's length, without its zero
-        cmp cx, TAILMAX
-        ja fail_nocode
-        mov di, tail
-        mov [di], cl
-        inc di
-        push ds
-        pop es
-        cld
-        rep movsb
-        mov byte [di], 13
 
         ; The environment block: the given strings first, then the emulator's own, then
         ; the zero that ends them. DOS adds the program's name when it starts it.
@@ -146,25 +185,6 @@ start:
         mov word [pblock + 10], fcb2
         mov [pblock + 12], cs
 
-        ; Standard output and error into OUTPUT.TXT.
-        mov byte [stage], 'O'
-        mov ah, 3Ch
-        xor cx, cx
-        mov dx, outname
-        int 21h
-        jc fail
-        mov bx, ax
-        mov ah, 46h
-        mov cx, 1
-        int 21h
-        jc fail
-        mov ah, 46h
-        mov cx, 2
-        int 21h
-        jc fail
-        mov ah, 3Eh
-        int 21h
-
         ; The program's drive and directory.
         mov byte [stage], 'D'
         mov si, [dirp]
@@ -183,6 +203,36 @@ start:
         int 21h
         jc fail
 
+        ; Standard output and error into OUT, the launcher's own kept to be put back.
+        mov byte [stage], 'O'
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, outname
+        int 21h
+        jc fail
+        mov [outh], ax
+        mov bx, 1
+        mov ah, 45h
+        int 21h
+        jc .outfail
+        mov [save1], ax
+        mov bx, 2
+        mov ah, 45h
+        int 21h
+        jc .outfail1
+        mov [save2], ax
+        mov bx, [outh]
+        mov cx, 1
+        mov ah, 46h
+        int 21h
+        mov bx, [outh]
+        mov cx, 2
+        mov ah, 46h
+        int 21h
+        mov bx, [outh]
+        mov ah, 3Eh
+        int 21h
+
         ; The two file control blocks, parsed from the tail as DOS does for a program.
         push ds
         pop es
@@ -195,7 +245,6 @@ start:
         int 21h
 
         ; Run it and fetch how it ended.
-        mov byte [stage], 'X'
         mov [savesp], sp
         mov dx, [progp]
         mov bx, pblock
@@ -208,15 +257,34 @@ start:
         sti
         mov ds, bx
         mov es, bx
+        cld
+        pushf
+        push ax
+        call restore
+        pop ax
+        popf
+        mov byte [stage], 'X'
         jc fail
         mov ah, 4Dh
         int 21h
         mov byte [status], 'R'
         mov [status + 1], al
         mov [status + 2], ah
-        call writestatus
-        mov ax, 4C00h
+        jmp done
+
+.outfail1:
+        push ax
+        mov bx, [save1]
+        mov ah, 3Eh
         int 21h
+        pop ax
+.outfail:
+        push ax
+        mov bx, [outh]
+        mov ah, 3Eh
+        int 21h
+        pop ax
+        jmp fail
 
 fail_nocode:
         xor ax, ax
@@ -224,9 +292,30 @@ fail:   mov byte [status], 'E'
         mov bl, [stage]
         mov [status + 1], bl
         mov [status + 2], al
-        call writestatus
-        mov ax, 4C01h
+done:   call answer
+        mov word [spin], SPIN
+        jmp idle
+
+quit:   mov ax, 4C01h
         int 21h
+
+; restore: the launcher's own standard output and error back (which closes OUT).
+restore:
+        mov bx, [save1]
+        mov cx, 1
+        mov ah, 46h
+        int 21h
+        mov bx, [save2]
+        mov cx, 2
+        mov ah, 46h
+        int 21h
+        mov bx, [save1]
+        mov ah, 3Eh
+        int 21h
+        mov bx, [save2]
+        mov ah, 3Eh
+        int 21h
+        ret
 
 ; skipz: si past the next zero byte before bp; carry set when there is none.
 skipz:  cmp si, bp
@@ -239,36 +328,58 @@ skipz:  cmp si, bp
 .none:  stc
         ret
 
-writestatus:
+; answer: the record of status (its first byte the kind) for request seq, written whole
+; to ANS.TMP and then renamed to ANS, so that the host never sees a part of it.
+answer: mov al, 'A'
+        mov [record], al
+        mov ax, [seq]
+        mov [record + 1], ax
+        mov al, [status]
+        mov [record + 3], al
+        mov ax, [status + 1]
+        mov [record + 4], ax
+        mov word [record + 6], 0
         mov ah, 3Ch
         xor cx, cx
-        mov dx, statname
+        mov dx, anstmp
         int 21h
         jc .done
         mov bx, ax
         mov ah, 40h
-        mov cx, 3
-        mov dx, status
+        mov cx, 8
+        mov dx, record
         int 21h
         mov ah, 3Eh
         int 21h
+        push ds
+        pop es
+        mov ah, 56h
+        mov dx, anstmp
+        mov di, ansname
+        int 21h
 .done:  ret
 
-callname db '?:\CALL.DAT', 0
-outname  db '?:\OUTPUT.TXT', 0
-statname db '?:\STATUS.DAT', 0
+reqname db '?:\REQ', 0
+outname db '?:\OUT', 0
+ansname db '?:\ANS', 0
+anstmp  db '?:\ANS.TMP', 0
 
         section .bss
 stage   resb 1
 status  resb 3
+record  resb 8
+seq     resw 1
+spin    resw 1
+outh    resw 1
+save1   resw 1
+save2   resw 1
 progp   resw 1
 dirp    resw 1
-tailp   resw 1
 envp    resw 1
 enve    resw 1
 savesp  resw 1
 pblock  resw 7                          ; environment, tail, first and second FCB
-tail    resb TAILMAX + 2
+tail    resb 128
 fcb1    resb 37
 fcb2    resb 37
 params  resb PARAMSIZE + 1

@@ -1,6 +1,8 @@
 ; SPDX-License-Identifier: MIT
 ; dosrec.asm: DOSREC.COM, a DOS program that stands in for the area processor. It does no
 ; work on any message area: it records what it was given and ends with a chosen code.
+; Assembled with -DEXE it is DOSREC.EXE, the same program as an MZ executable, the form most
+; DOS area processors have.
 ;
 ; Each run appends to DOSREC.LOG in its own directory (DOS text, CR LF):
 ;   call              a run begins
@@ -26,8 +28,29 @@
 ;   DOSREC_RESIDENT=1 end by staying resident (INT 21h function 31h), as a TSR does
 ;   DOSREC_COPY=A B   copy file A over file B (both full names) before ending, as an
 ;                     area processor that rewrites the board's files would
+;   DOSREC_HANG=1     after all else (the copy and the exit line included), never end
         cpu 8086
+%ifdef EXE
+; An MZ header of 64 bytes, without relocations, whose CS and SS (0FFF0h, added to the
+; segment the image is loaded at, just past the PSP) are the PSP's own segment: the code runs
+; at offset 100h as the .COM does, with DS, ES, CS and SS all the PSP's, in a 64 KB block.
+        org 100h - 40h
+header: db 'MZ'
+        dw (image_end - header) % 512   ; bytes in the last page
+        dw (image_end - header + 511) / 512
+        dw 0                            ; relocations
+        dw 4                            ; header paragraphs
+        dw 1000h, 1000h                 ; paragraphs past the image: least, most
+        dw 0FFF0h, 0FFFEh               ; SS, SP
+        dw 0                            ; checksum
+        dw 100h, 0FFF0h                 ; IP, CS
+        dw 40h                          ; relocation table (empty)
+        dw 0                            ; overlay
+        times 3Ch - ($ - header) db 0
+        dd 0                            ; no new header: a DOS program
+%else
         org 100h
+%endif
 
 start:
         ; The tail first, before anything can use the PSP's default transfer area.
@@ -232,6 +255,13 @@ start:
         mov al, [code]
         call putnum
         call closelog
+        mov si, v_hang
+        call getenv
+        jc .nohang
+        sti
+.hang:  hlt
+        jmp .hang
+.nohang:
         mov si, v_resident
         call getenv
         jc .leave
@@ -436,6 +466,7 @@ v_wait   db 'DOSREC_WAIT=', 0
 v_key    db 'DOSREC_KEY=', 0
 v_copy   db 'DOSREC_COPY=', 0
 v_resident db 'DOSREC_RESIDENT=', 0
+v_hang   db 'DOSREC_HANG=', 0
 s_call   db 'call', 13, 10, 0
 s_len    db 'len=', 0
 s_tail   db 'tail=', 0
@@ -453,6 +484,7 @@ s_exitmsg db 'DOSREC exit ', 0
 s_crlf   db 13, 10
 num      db '     ', 13, 10
 code     db 0
+image_end:
 
         section .bss
 curdir   resb 3 + 64

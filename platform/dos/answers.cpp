@@ -23,6 +23,7 @@ struct kept_answer {
     char host[os::path_size];
     size_t hostn;  // strlen(host)
     map_result found;
+    unsigned char note[note_size];  // the caller's, see last_note
 };
 
 kept_answer answers[answer_slots];
@@ -30,6 +31,7 @@ int answered;
 // Where the next question is looked for first: a search asks the same questions in the same
 // order for every area, so the answer after the last one given is most often the next.
 int next_guess;
+int last_given = -1;  // the kept answer look_up gave last, or -1
 
 bool same_question(const kept_answer &a, const char *dosname, size_t n, size_t hostlen,
                    const drive_map &drives)
@@ -190,11 +192,13 @@ map_result look_up(const char *dosname, size_t hostlen, const drive_map &drives,
         const kept_answer &a = answers[i];
         memcpy(host, a.host, a.hostn + 1);
         next_guess = i + 1;
+        last_given = i;
         return a.found;
     }
     watching m{&dir, &w, true, -1};
     host_dir through{watched_exists, watched_list, &m};
     map_result found = map_name(dosname, hostlen, drives, host, size, through);
+    last_given = -1;
     size_t hn = size ? strnlen(host, size) : 0;
     if (i < 0 && m.all_watched && found != map_result::unanswered && answered < answer_slots &&
         n < os::path_size && hn < size && hn < os::path_size) {
@@ -206,6 +210,8 @@ map_result look_up(const char *dosname, size_t hostlen, const drive_map &drives,
         memcpy(a->host, host, hn + 1);
         a->hostn = hn;
         a->found = found;
+        memset(a->note, 0, sizeof a->note);
+        last_given = answered - 1;
         next_guess = answered;
     }
     return found;
@@ -215,6 +221,7 @@ void forget_answers(const change_watch &w)
 {
     answered = 0;
     next_guess = 0;
+    last_given = -1;
     for (int i = 0; i < named; i++) {
         bool first = true;
         for (int j = 0; j < i && first; j++) first = names[j].id != names[i].id;
@@ -222,5 +229,7 @@ void forget_answers(const change_watch &w)
     }
     named = 0;
 }
+
+unsigned char *last_note() { return last_given >= 0 ? answers[last_given].note : nullptr; }
 
 }  // namespace dos

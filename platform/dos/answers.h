@@ -47,4 +47,10 @@ map_result look_up(const char *dosname, size_t hostlen, const drive_map &drives,
 // Forgets every kept answer and stops every watch.
 void forget_answers(const change_watch &w);
 
+// Room for the caller's own facts about the file the last answer of look_up named (what
+// kind of program it is, read once per file rather than once per area): note_size bytes,
+// all zero when the answer was made, dropped with it; nullptr when that answer is not kept.
+constexpr size_t note_size = 48;
+unsigned char *last_note();
+
 }  // namespace dos

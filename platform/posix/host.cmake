@@ -48,6 +48,7 @@ if(NOT DEFINED MSGSWEEP_SPAWN_SOURCES_${spawn})
 endif()
 set(MSGSWEEP_OS_SOURCES
   platform/posix/console.cpp
+  platform/posix/dossession.cpp
   platform/posix/drives.cpp
   platform/posix/env.cpp
   platform/posix/files.cpp

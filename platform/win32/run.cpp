@@ -173,6 +173,32 @@ bool start(const wchar_t *app, wchar_t *cmdline, wchar_t *env, PROCESS_INFORMATI
     return ok;
 }
 
+// Is the program file an MZ program without a PE header, a 16-bit DOS program? 64-bit
+// Windows cannot run one at all: the system's own message ("not a valid Win32
+// application") does not say so.
+//   "MZ" whose offset at 3Ch leads to "PE\0\0" -> no     "MZ" otherwise -> yes
+bool dos_program(const wchar_t *app)
+{
+    HANDLE h = CreateFileW(app, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    unsigned char head[64] = {0}, sig[4] = {0};
+    DWORD got = 0, got_sig = 0;
+    bool dos = false;
+    if (ReadFile(h, head, sizeof head, &got, nullptr) && got >= 2 &&
+        ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'))) {
+        dos = true;
+        if (got == sizeof head) {
+            LONG at = (LONG)(head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 | (DWORD)head[0x3F] << 24);
+            if (at >= 64 && SetFilePointer(h, at, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+                ReadFile(h, sig, 4, &got_sig, nullptr) && got_sig == 4 && memcmp(sig, "PE\0\0", 4) == 0)
+                dos = false;
+        }
+    }
+    CloseHandle(h);
+    return dos;
+}
+
 }  // namespace
 
 }  // namespace win32
@@ -254,6 +280,12 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
     child_ended();
 
     if (!started) {
+        if (dos_program(app)) {
+            snprintf(err, errsize, "cannot run %s: it is a 16-bit DOS program, which 64-bit "
+                     "Windows cannot run (run the sweep under DOSBox, or on Linux with "
+                     "MSGSWEEP_DRIVES: see the README)", p.fullname);
+            return false;
+        }
         error_text(code, why, sizeof why);
         snprintf(err, errsize, "cannot run %s: %s", p.fullname, why);
         return false;

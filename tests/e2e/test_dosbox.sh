@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
-# Live sweeps through msgsweep-dosbox with the DOS recorder DOSREC.COM under DOSBox: what the
-# DOS program receives, its output and exit code, the runner's refusals, the timeout, and
-# Ctrl-C, Ctrl-Z, SIGTERM and SIGHUP during a DOS run. Independent emulator runs go in
-# parallel.
+# The stand-alone runner msgsweep-dosbox, with the DOS recorder DOSREC.COM under DOSBox, and
+# live sweeps through it as rarudu.exe: what the DOS program receives, its output and exit
+# code, the runner's refusals, the timeout, and Ctrl-C, Ctrl-Z, SIGTERM and SIGHUP during a
+# DOS run. Independent emulator runs go in parallel.
 . "$(dirname "$0")/lib.sh"
 # The runner is a POSIX program: a Windows build has none.
 if [ "$HOST" = win32 ]; then echo "skipped: the DOSBox runner is POSIX's"; exit 77; fi
@@ -48,8 +48,8 @@ record() {
     [ "$code" = - ] || printf 'exit=%s\r\n' "$code"
 }
 
-# runner NAME [NAME=value ...] -- ARG...: the runner alone, in $T/NAME/ as its working
-# directory with its own temporary directory; leaves out, err, rc there, and the
+# runner NAME [NAME=value ...] -- ARG...: the runner alone, in drive C:'s root $T/NAME/c as
+# its working directory, with its own temporary directory; leaves out, err, rc there, and the
 # recorder's log of that case in $T/NAME/c.
 runner() {
     local name=$1 envs=()
@@ -59,7 +59,7 @@ runner() {
     mkdir -p "$T/$name/tmp" "$T/$name/c/BIN"
     cp "$DOSREC" "$T/$name/c/BIN/DOSREC.COM"
     # (the shell's own report of an end by a signal goes to /dev/null)
-    { (cd "$T/$name" && clean_exec PATH=/usr/bin:/bin TMPDIR="$T/$name/tmp" \
+    { (cd "$T/$name/c" && clean_exec PATH=/usr/bin:/bin TMPDIR="$T/$name/tmp" \
         MSGSWEEP_DRIVES="C=$T/$name/c" MSGSWEEP_DOS_PROGRAM="$T/$name/c/BIN/DOSREC.COM" \
         "${envs[@]}" "$DOSBOX_RUNNER" "$@" >"$T/$name/out" 2>"$T/$name/err"); } 2>/dev/null
     echo $? >"$T/$name/rc"
@@ -90,8 +90,7 @@ grep '^RARUDU ' "$T/out" | sed 's/^RARUDU//; s/ (would have been called)$//' >"$
     MSGSWEEP_DOS_ENV=VORIZA "$MSGSWEEP" /D50 /E30 /X </dev/null >"$T/sweep.out" 2>"$T/sweep.err")
  echo $? >"$T/sweep.rc") &
 
-# The longest tail DOS takes, an exit code that comes back, and a working directory outside
-# the drives (the program runs in C:\, with a warning).
+# The longest tail DOS takes, and an exit code that comes back.
 T126=" $(head -c 125 /dev/zero | tr '\0' x)"
 runner t126 DOSREC_EXIT=7 MSGSWEEP_DOS_ENV=DOSREC_EXIT -- "${T126# }" &
 
@@ -163,22 +162,22 @@ runner missing MSGSWEEP_DOS_PROGRAM=/nonexistent/RARUDU.EXE -- /D 'C:\X\'
 runner crlf -- /D $'C:\\X\rY'
 runner lf -- /D $'C:\\X\nY'
 runner emulator MSGSWEEP_DOSBOX=false -- /D 'C:\X\'
+mkdir -p "$T/outcwd/c/BIN"
+cp "$DOSREC" "$T/outcwd/c/BIN/"
+(cd "$T" && clean_exec PATH=/usr/bin:/bin TMPDIR="$T/outcwd" MSGSWEEP_DRIVES="C=$T/outcwd/c" \
+    MSGSWEEP_DOS_PROGRAM="$T/outcwd/c/BIN/DOSREC.COM" "$DOSBOX_RUNNER" /D 2>"$T/outcwd/err")
 mkdir -p "$T/longname/c/BIN"
 cp "$DOSREC" "$T/longname/c/BIN/LONGNAME1.COM"
 runner longname MSGSWEEP_DOS_PROGRAM="$T/longname/c/BIN/LONGNAME1.COM" -- /D
 runner outside MSGSWEEP_DOS_PROGRAM="$DOSREC" -- /D
-mkdir -p "$T/lone"
-cp "$DOSBOX_RUNNER" "$T/lone/msgsweep-dosbox"
-DOSBOX_RUNNER=$T/lone/msgsweep-dosbox runner nolauncher -- /D
 i=0
-for drives in 'C' '1=/tmp' 'C=tmp' "C=$T/none" "C=$T;c=$T" "C=$T/q\"q"; do
+for drives in 'C' '1=/tmp' 'C=tmp' "C=$T/none" "C=$T;c=$T" ''; do
     i=$((i + 1))
-    mkdir -p "$T/q\"q"
     runner "drives$i" MSGSWEEP_DRIVES="$drives" -- /D
     rc_of "drives$i" 143
-    err_of "drives$i" "msgsweep-dosbox: MSGSWEEP_DRIVES: "
+    err_of "drives$i" "msgsweep-dosbox: MSGSWEEP_DRIVES"
 done
-for c in t127 missing crlf lf emulator longname outside nolauncher; do
+for c in t127 missing crlf lf emulator longname outside; do
     rc_of "$c" 143
     left "$c"
 done
@@ -186,11 +185,11 @@ err_of t127 "msgsweep-dosbox: refused: the command tail has 127 characters, more
 err_of missing "msgsweep-dosbox: the DOS program /nonexistent/RARUDU.EXE does not exist"
 err_of crlf "msgsweep-dosbox: refused: the command tail holds a carriage return or line feed"
 err_of lf "msgsweep-dosbox: refused: the command tail holds a carriage return or line feed"
-err_of emulator "msgsweep-dosbox: the emulator ended without running the DOS program"
-err_of longname "msgsweep-dosbox: the DOS program $PT/longname/c/BIN/LONGNAME1.COM lies on no drive of MSGSWEEP_DRIVES in DOS names"
-err_of outside "msgsweep-dosbox: the DOS program $(cd "${DOSREC%/*}" && pwd -P)/DOSREC.COM lies on no drive"
-err_of nolauncher "msgsweep-dosbox: the launcher $T/lone/launch.com is missing"
-for c in t127 missing crlf lf nolauncher; do
+err_of emulator "msgsweep-dosbox: the emulator /usr/bin/false ended before its launcher ran (exit status 1)"
+err_of longname "msgsweep-dosbox: the DOS program has no DOS name: $PT/longname/c/BIN/LONGNAME1.COM: 'LONGNAME1.COM' is no DOS name"
+err_of outside "msgsweep-dosbox: the DOS program has no DOS name: $(cd "${DOSREC%/*}" && pwd -P)/DOSREC.COM lies on no drive"
+expect_grep "working directory on no drive" "$T/outcwd/err" "msgsweep-dosbox: the working directory has no DOS name: $PT lies on no drive of MSGSWEEP_DRIVES"
+for c in t127 missing crlf lf; do
     [ -e "$T/$c/c/BIN/DOSREC.LOG" ] && fail "$c: the DOS program ran"
 done
 
@@ -204,7 +203,7 @@ wait_until 10 grep -qs '^call' "$T/z/DOSREC.LOG"
 tm send-keys -t z C-z
 wait_until 5 z_shows Stopped
 sleep 0.2
-zpid=$(cat "$T"/z/tmp/*/pid 2>/dev/null)
+zpid=$(pgrep -f "$T/z/tmp/msgsweep-dos")
 zstate=$(ps -o stat= -p "${zpid:-0}")
 sleep 5
 tm send-keys -t z fg Enter
@@ -249,12 +248,11 @@ rc_of t126 7
 # Its file control blocks as DOS parses the tail: eight letters of the word each.
 FCB1=' XXXXXXXX   ' FCB2=' XXXXXXXX   ' record "$T126" 'C:\' 7 DOSREC_EXIT=7 |
     cmp - "$T/t126/c/BIN/DOSREC.LOG" || fail "t126: record"
-err_of t126 "msgsweep-dosbox: the working directory $PT/t126 has no DOS name on the drives; the program runs in C:\\"
 printf 'DOSREC got:%s\r\nDOSREC exit 7\r\n' "$T126" | cmp - "$T/t126/out" || fail "t126: output"
 left t126
 
 rc_of timeout 143
-err_of timeout "msgsweep-dosbox: the DOS program C:\\BIN\\DOSREC.COM did not end within 2 seconds; the run was ended"
+err_of timeout "msgsweep-dosbox: the DOS program C:\\BIN\\DOSREC.COM did not end within 2 seconds; the emulator was ended"
 record ' /D C:\X\' 'C:\' - DOSREC_KEY=1 | cmp - "$T/timeout/c/BIN/DOSREC.LOG" || fail "timeout: record"
 left timeout
 
@@ -288,7 +286,7 @@ for n in 1 2; do
     expect_grep "timeout: area $n" "$T/swto/err" "msgsweep: area $n: rarudu.exe ended by signal 15 (Terminated)"
 done
 expect_grep "missing program: reason" "$T/swmiss.err" "msgsweep-dosbox: the DOS program $T/swto/NONE.EXE does not exist"
-expect_grep "timeout: reason" "$T/swto/err" "did not end within 1 seconds; the run was ended"
+expect_grep "timeout: reason" "$T/swto/err" "did not end within 1 seconds; the emulator was ended"
 [ -z "$(ls -A "$T/swto/tmp")" ] || fail "timeout in a sweep: temporary files left"
 
 finish

@@ -67,7 +67,6 @@ else {
         ./share/doc/msgsweep/examples/msgsweep@.service ./share/doc/msgsweep/examples/msgsweep@.timer \
         ./share/doc/msgsweep/examples/srv-bbs.conf \
         ./share/man/man1/msgsweep-dosbox.1 ./share/man/man1/msgsweep.1
-    [ -f "$BUILD_DIR/dosbox/launch.com" ] && echo ./share/msgsweep/launch.com
 } | sort; fi | diff -u - "$T/files" || fail "installed files"
 CHECKS=$((CHECKS + 1))
 
@@ -94,11 +93,11 @@ if [ "$HOST" = win32 ]; then
     fi
 fi
 
-# The installed runner finds the installed launcher (the emulator stands in as false).
+# The installed runner carries its launcher (the emulator stands in as false).
 if [ -f "$BUILD_DIR/dosbox/launch.com" ]; then
-    (clean_exec PATH=/usr/bin:/bin MSGSWEEP_DRIVES="C=$T/root/bin" MSGSWEEP_DOSBOX=false \
+    (cd "$T/root/bin" && clean_exec PATH=/usr/bin:/bin MSGSWEEP_DRIVES="C=$T/root/bin" MSGSWEEP_DOSBOX=false \
         MSGSWEEP_DOS_PROGRAM="$T/root/bin/msgsweep" "$T/root/bin/msgsweep-dosbox" 2>"$T/err")
-    expect_grep "installed runner" "$T/err" "the emulator ended without running the DOS program"
+    expect_grep "installed runner" "$T/err" "the emulator /usr/bin/false ended before its launcher ran"
 fi
 
 finish

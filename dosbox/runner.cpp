@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+// msgsweep-dosbox: runs one DOS program under headless DOSBox, for callers other than
+// msgsweep (which runs a DOS program it finds itself); its arguments, joined by single
+// blanks, are the program's DOS command tail. The same DOS session as msgsweep's, for one
+// call.
+//
+// Settings, from the environment: MSGSWEEP_DOS_PROGRAM (the DOS program's host path,
+// needed), MSGSWEEP_DRIVES (the drive map, needed), MSGSWEEP_DOS_TIMEOUT, MSGSWEEP_DOS_CYCLES,
+// MSGSWEEP_DOS_ENV, MSGSWEEP_DOSBOX; see msgsweep-dosbox(1).
+//
+// The DOS program's exit code is this program's exit status. A run that did not happen or
+// did not finish is reported on standard error, and then this program ends by SIGTERM
+// (whatever SIGTERM's disposition was at its start), so that msgsweep counts the area as not
+// processed. Ctrl-C and Ctrl-\ end the emulator, and then this program by the same signal;
+// SIGTERM and SIGHUP are ignored, so the run finishes.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "backend.h"
+#include "dossession.h"
+
+extern char **environ;
+
+namespace {
+
+const char me[] = "msgsweep-dosbox";
+volatile sig_atomic_t interrupted;
+
+void on_interrupt(int sig) { interrupted = sig; }
+
+// Ends this program by sig, with its default action.
+[[noreturn]] void die_by(int sig)
+{
+    posix::dos_session::end();
+    fflush(stdout);
+    signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+[[noreturn]] void refuse(const char *fmt, const char *a = "", const char *b = "")
+{
+    fprintf(stderr, "%s: ", me);
+    fprintf(stderr, fmt, a, b);
+    fputc('\n', stderr);
+    die_by(SIGTERM);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    signal(SIGTERM, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);  // a closed standard error does not end the run before its end
+    struct sigaction sa{};
+    sa.sa_handler = on_interrupt;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGQUIT, &sa, nullptr);
+
+    // The tail: each argument after one blank.
+    static unsigned char tail[128];
+    size_t total = 0;
+    for (int i = 1; i < argc; i++) {
+        if (strpbrk(argv[i], "\r\n"))
+            refuse("refused: the command tail holds a carriage return or line feed");
+        total += 1 + strlen(argv[i]);
+    }
+    if (total > 126) {
+        static char len[32];
+        snprintf(len, sizeof len, "%zu", total);
+        refuse("refused: the command tail has %s characters, more than DOS takes (126)", len);
+    }
+    size_t n = 0;
+    for (int i = 1; i < argc; i++) {
+        size_t an = strlen(argv[i]);
+        tail[1 + n] = ' ';
+        memcpy(tail + 2 + n, argv[i], an);
+        n += 1 + an;
+    }
+    tail[0] = (unsigned char)n;
+    tail[1 + n] = '\r';
+
+    const char *drives = getenv("MSGSWEEP_DRIVES");
+    if (!drives || !*drives)
+        refuse("MSGSWEEP_DRIVES is not set: it gives the DOS drives (LETTER=hostdir;...)");
+    static char err[2048];
+    if (!posix::read_drives(drives, err, sizeof err)) refuse("%s", err);
+    const char *prog = getenv("MSGSWEEP_DOS_PROGRAM");
+    if (!prog || !*prog) refuse("MSGSWEEP_DOS_PROGRAM is not set: it names the DOS program's host path");
+    if (access(prog, F_OK) != 0) refuse("the DOS program %s does not exist", prog);
+
+    posix::dos_session::call c{prog, tail, environ};
+    posix::dos_session::outcome o{};
+    bool ok = posix::dos_session::run(c, posix::drives(), &o, err, sizeof err);
+    posix::dos_session::end();
+    if (interrupted) die_by(interrupted);
+    if (!ok) refuse("%s", err);
+    if (o.end == 1) die_by(SIGINT);
+    if (o.end == 2) refuse("the DOS program was ended by a critical error");
+    return o.code;
+}

@@ -1,0 +1,332 @@
+# SPDX-License-Identifier: MIT
+# A DOS area processor found by the search, run in msgsweep's DOS session under DOSBox: the
+# board's RARUDU.EXE (the MZ recorder DOSREC.EXE) swept with only VORIZA and the drive map;
+# one emulator for the whole sweep; the failures (no map, a hang, a killed emulator, kill -9
+# of the sweep, programs that are no DOS program); and the attacks of a DOS program on the
+# host, run against the sweep's session and the stand-alone runner alike.
+. "$(dirname "$0")/lib.sh"
+# On Windows only the failure line: 64-bit Windows cannot run a 16-bit DOS program.
+if [ "$HOST" = win32 ]; then
+    { printf 'MZ'; head -c 62 /dev/zero; printf '\xb8\x00\x4c\xcd\x21'; } >"$WORK/RARUDU.EXE"
+    board '1 C:\MAIL\ONE First'
+    sweep VORIZA="$(hostpath "$BOARD")" -- /D5
+    expect_rc "16-bit program on Windows" 2
+    expect_grep "16-bit program on Windows" "$T/err" "msgsweep: area 1: cannot run $(hostpath "$WORK")\RARUDU.EXE: it is a 16-bit DOS program, which 64-bit Windows cannot run"
+    finish
+    exit
+fi
+need dosbox nasm
+DOSREC=$BUILD_DIR/examples/dosrec/DOSREC.EXE
+RUNNER=$BUILD_DIR/dosbox/msgsweep-dosbox
+PT=$(cd "$T" && pwd -P)
+# A dosbox on PATH that counts its starts in the file its directory names.
+mkdir -p "$T/wrap"
+cat >"$T/wrap/dosbox" <<EOF
+#!/bin/sh
+echo start >>"$T/wrap/starts"
+exec $(command -v dosbox) "\$@"
+EOF
+chmod +x "$T/wrap/dosbox"
+starts() { cat "$T/wrap/starts" 2>/dev/null | wc -l; }
+
+# A case NAME: drive C: is $T/NAME/c, the board and its RARUDU.EXE in C:\BBS, which is the
+# working directory; its own temporary directory, so that what is left can be told.
+setup() {
+    mkdir -p "$T/$1/c/BBS" "$T/$1/tmp"
+    cp "$DOSREC" "$T/$1/c/BBS/RARUDU.EXE"
+    printf '1 C:\\MAIL\\ONE First\n2 C:\\MAIL\\TWO Second\n' >"$T/$1/c/BBS/DUZOVE.BBS"
+}
+# dsweep NAME [NAME=value ...] -- [switch ...]: the sweep of case NAME; leaves out, err, rc
+# in $T/NAME.
+dsweep() {
+    local name=$1 envs=()
+    shift
+    while [ "$1" != "--" ]; do envs+=("$1"); shift; done
+    shift
+    (cd "$T/$name/c/BBS" && clean_exec PATH="$T/wrap:/usr/bin:/bin" TMPDIR="$T/$name/tmp" \
+        VORIZA="$T/$name/c/BBS" MSGSWEEP_DRIVES="C=$T/$name/c" ${envs[@]+"${envs[@]}"} \
+        "$MSGSWEEP" "$@" </dev/null >"$T/$name/out" 2>"$T/$name/err")
+    echo $? >"$T/$name/rc"
+}
+# left NAME: nothing of the case's session is left: no private directory, no process.
+gone() { ! pgrep -f "$1/msgsweep-dos" >/dev/null && [ -z "$(ls -A "$1")" ]; }
+left() {
+    CHECKS=$((CHECKS + 1))
+    wait_until 10 gone "$T/$1/tmp" ||
+        fail "$1: left behind: $(ls -A "$T/$1/tmp") $(pgrep -af "$T/$1/tmp")"
+}
+rc_of() { RC=$(cat "$T/$1/rc"); expect_rc "$1" "$2"; }
+err_of() { expect_grep "$1" "$T/$1/err" "$2"; }
+log_of() { cat "$T/$1/c/BBS/DOSREC.LOG" 2>/dev/null; }
+
+# record TAIL CWD EXIT [ENV...]: one call as the recorder logs it.
+record() {
+    local tail=$1 cwd=$2 code=$3 e blank='            '
+    shift 3
+    printf 'call\r\nlen=%d\r\ntail=%s\r\nend=13\r\nfcb1=%s\r\nfcb2=%s\r\nstd=012\r\ncwd=%s\r\n' \
+        "${#tail}" "$tail" "${FCB1:-$blank}" "${FCB2:-$blank}" "$cwd"
+    for e in "$@" 'PATH=Z:\' 'COMSPEC=Z:\COMMAND.COM'; do printf 'env=%s\r\n' "$e"; done
+    printf 'count=1\r\nname=%s\r\n' "${RECNAME:-C:\BBS\RARUDU.EXE}"
+    [ "$code" = - ] || printf 'exit=%s\r\n' "$code"
+}
+
+# ---- Sweeps, all started at once ----------------------------------------------------------
+
+# The board swept with VORIZA and the drive map alone: five areas, one emulator start.
+setup live
+printf '%s\n' '10 C:\MAIL\GENERAL General' '20 MAIL\LOCAL Relative' \
+    '30 C:\A%PATH%&B|C<D>E Characters of the shell' '40 \NET\ECHO01\ Leading backslash' \
+    '50 D:\FILES\UP Another drive' >"$T/live/c/BBS/DUZOVE.BBS"
+(cd "$T/live/c/BBS" && clean_exec VORIZA="$T/live/c/BBS" "$MSGSWEEP" /D50 /E30 /X /N \
+    </dev/null >"$T/live/testrun")
+rm -f "$T/wrap/starts"
+dsweep live -- /D50 /E30 /X
+[ "$(starts)" = 1 ] || fail "live: $(starts) emulator starts for five areas, expected one"
+CHECKS=$((CHECKS + 1))
+
+# No drive map: every area fails with a line that says to set it, and no emulator starts.
+setup nomap
+(cd "$T/nomap/c/BBS" && clean_exec PATH="$T/wrap:/usr/bin:/bin" VORIZA="$T/nomap/c/BBS" \
+    "$MSGSWEEP" /D5 </dev/null >"$T/nomap/out" 2>"$T/nomap/err")
+echo $? >"$T/nomap/rc"
+[ "$(starts)" = 1 ] || fail "nomap: an emulator was started"
+
+# A program that hangs: the limit ends it, and the next area runs in a fresh emulator.
+setup hang
+dsweep hang DOSREC_KEY=1 MSGSWEEP_DOS_ENV=DOSREC_KEY MSGSWEEP_DOS_TIMEOUT=1 -- /D5 &
+# The emulator killed while the first area's program runs: the next runs in a fresh one.
+setup killed
+dsweep killed DOSREC_WAIT=2 MSGSWEEP_DOS_ENV=DOSREC_WAIT -- /D5 &
+# kill -9 of the sweep while its program waits for a key.
+setup nine
+(cd "$T/nine/c/BBS" && exec env -i PATH=/usr/bin:/bin TMPDIR="$T/nine/tmp" VORIZA="$T/nine/c/BBS" \
+    MSGSWEEP_DRIVES="C=$T/nine/c" DOSREC_KEY=1 MSGSWEEP_DOS_ENV=DOSREC_KEY "$MSGSWEEP" /D5 \
+    </dev/null >/dev/null 2>&1) &
+ninepid=$!
+# A Windows program and a file that is no program, each named rarudu.exe.
+setup pe
+{ printf 'MZ'; head -c 58 /dev/zero; printf '\x40\0\0\0PE\0\0'; head -c 200 /dev/zero; } \
+    >"$T/pe/c/BBS/RARUDU.EXE"
+chmod +x "$T/pe/c/BBS/RARUDU.EXE"
+setup text
+printf 'no program\n' >"$T/text/c/BBS/RARUDU.EXE"
+chmod +x "$T/text/c/BBS/RARUDU.EXE"
+setup com
+cp "${DOSREC%.EXE}.COM" "$T/com/c/BBS/RARUDU.EXE"
+chmod +x "$T/com/c/BBS/RARUDU.EXE"
+# Settings that cannot be used: each area fails before an emulator starts.
+setup badset
+dsweep badset MSGSWEEP_DOS_TIMEOUT=99999999999999999999 -- /D5 &
+setup globenv
+dsweep globenv MSGSWEEP_DOS_ENV='*' -- /D5 &
+setup nodosbox
+dsweep nodosbox MSGSWEEP_DOSBOX=no-such-dosbox -- /D5 &
+setup longdir
+mkdir -p "$T/longdir/c/BBS/long-name"
+(cd "$T/longdir/c/BBS/long-name" && clean_exec TMPDIR="$T/longdir/tmp" \
+    VORIZA="$T/longdir/c/BBS" MSGSWEEP_DRIVES="C=$T/longdir/c" PATH="$T/longdir/c/BBS:/usr/bin" \
+    "$MSGSWEEP" /D5 </dev/null >"$T/longdir/out" 2>"$T/longdir/err")
+echo $? >"$T/longdir/rc"
+for c in pe text com; do dsweep $c -- /D5; done
+
+wait_until 20 grep -qs '^call' "$T/killed/c/BBS/DOSREC.LOG" || fail "killed: the program did not start"
+pkill -KILL -f "$T/killed/tmp/msgsweep-dos" || fail "killed: no emulator to kill"
+wait_until 20 grep -qs '^call' "$T/nine/c/BBS/DOSREC.LOG" || fail "nine: the program did not start"
+kill -KILL "$ninepid"
+wait 2>/dev/null
+
+# ---- Their results ------------------------------------------------------------------------
+
+rc_of live 0
+grep '^RARUDU ' "$T/live/testrun" | sed 's/^RARUDU//; s/ (would have been called)$//' >"$T/live/tails"
+while IFS= read -r tail; do record "$tail" 'C:\BBS' 0; done <"$T/live/tails" >"$T/live/want"
+log_of live | cmp - "$T/live/want" || { fail "live: records differ"; log_of live | diff -a "$T/live/want" -; }
+{
+    n=0
+    while IFS= read -r tail; do
+        n=$((n + 1))
+        printf '    %d:  %s\n' "$n" "$(sed -n "${n}p" "$T/live/c/BBS/DUZOVE.BBS" | cut -d' ' -f3-)"
+        printf 'DOSREC got:%s\r\nDOSREC exit 0\r\n\n' "$tail"
+    done <"$T/live/tails"
+} >"$T/live/want"
+sed -n '/^Using: /,$p' "$T/live/out" | sed '1,2d' | diff -u "$T/live/want" - || fail "live: output"
+CHECKS=$((CHECKS + 2))
+[ -s "$T/live/err" ] && { fail "live: standard error"; cat "$T/live/err"; }
+left live
+
+rc_of nomap 2
+for n in 1 2; do
+    err_of nomap "msgsweep: area $n: cannot run $PT/nomap/c/BBS/RARUDU.EXE: it is a DOS program, which runs under DOSBox only with a drive map: set MSGSWEEP_DRIVES"
+done
+[ -e "$T/nomap/c/BBS/DOSREC.LOG" ] && fail "nomap: the program ran"
+
+rc_of hang 2
+for n in 1 2; do
+    err_of hang "msgsweep: area $n: cannot run $PT/hang/c/BBS/RARUDU.EXE under DOSBox: the DOS program C:\\BBS\\RARUDU.EXE did not end within 1 seconds; the emulator was ended"
+done
+err_of hang "msgsweep: 2 of 2 areas were not processed"
+# each area began in its own emulator
+[ "$(log_of hang | grep -c '^call')" = 2 ] || fail "hang: the second area did not run"
+log_of hang | grep -q '^exit=' && fail "hang: a program finished"
+left hang
+
+rc_of killed 2
+err_of killed "msgsweep: area 1: cannot run $PT/killed/c/BBS/RARUDU.EXE under DOSBox: the emulator ended while C:\\BBS\\RARUDU.EXE ran (signal 9 (Killed))"
+{ record ' /D C:\MAIL\ONE\ 5' 'C:\BBS' - DOSREC_WAIT=2; record ' /D C:\MAIL\TWO\ 5' 'C:\BBS' 0 DOSREC_WAIT=2; } >"$T/killed/want"
+log_of killed | cmp - "$T/killed/want" || { fail "killed: the next area did not run to its end"; log_of killed; }
+err_of killed "msgsweep: 1 of 2 areas were not processed"
+left killed
+
+left nine
+
+for c in pe text com; do rc_of $c 2; done
+err_of pe "msgsweep: area 1: cannot run $PT/pe/c/BBS/RARUDU.EXE: it is a Windows program (PE), which this host cannot run"
+err_of text "msgsweep: area 1: cannot run $PT/text/c/BBS/RARUDU.EXE: Exec format error"
+# a .COM image named rarudu.exe is no MZ program: the host's to start, which it cannot
+err_of com "msgsweep: area 1: cannot run $PT/com/c/BBS/RARUDU.EXE: Exec format error"
+
+for c in badset globenv nodosbox longdir; do rc_of $c 2; left $c; done
+err_of badset "under DOSBox: MSGSWEEP_DOS_TIMEOUT: '99999999999999999999' is no number of seconds"
+err_of globenv "under DOSBox: MSGSWEEP_DOS_ENV: '*' is no name of upper-case letters, digits and _"
+err_of nodosbox "under DOSBox: no-such-dosbox is not installed (on Debian: apt-get install dosbox)"
+err_of longdir "under DOSBox: the working directory has no DOS name: $PT/longdir/c/BBS/long-name: 'long-name' is no DOS name"
+
+# ---- Attacks of a DOS program on the host ------------------------------------------------
+# One table, each row run twice: through the sweep's own session (the board's RARUDU.EXE) and
+# through the stand-alone runner (rarudu.exe on PATH a link to msgsweep-dosbox, the program
+# C:\BIN\DOSREC.EXE). Every row: the exit status, a line of standard error, a process of the
+# host that the DOS side names stays alive, and nothing of the session is left.
+sentinel_start() { setsid sleep 1000 </dev/null >/dev/null 2>&1 & SENTINEL=$!; }
+sentinel_start
+# A DOS program that writes 64 KB to its standard output for ever.
+cat >"$T/flood.asm" <<'ASM'
+        org 100h - 40h
+header: db 'MZ'
+        dw (image_end - header) % 512, (image_end - header + 511) / 512, 0, 4
+        dw 1000h, 1000h, 0FFF0h, 0FFFEh, 0, 100h, 0FFF0h, 40h, 0
+        times 3Ch - ($ - header) db 0
+        dd 0
+again:  mov ah, 40h
+        mov bx, 1
+        mov cx, 8000h
+        xor dx, dx
+        int 21h
+        jmp again
+image_end:
+ASM
+nasm -f bin -o "$T/FLOOD.EXE" "$T/flood.asm" || fail "flood: nasm"
+
+# arow NAME MODE RC TEXT [NAME=value ...]: one row in one mode (session or runner), in the
+# background, in $T/a/NAME-MODE; RC may list statuses (0|2). Before it runs, PRE names a
+# function given the row's directory; DRIVES the drive map ({} stands for that directory);
+# CDIR drive C:'s directory (c); PROG the DOS program (DOSREC.EXE); WRAP a command to start
+# the sweep with; SETSID runs it in a process group of its own.
+arow() {
+    local name=$1 mode=$2 d=$T/a/$1-$2
+    shift 2
+    local rc=$1 text=$2
+    shift 2
+    local cd=$d/${CDIR:-c} envs=()
+    mkdir -p "$cd/BBS" "$cd/BIN" "$d/tmp" "$d/bin"
+    printf '1 C:\\MAIL\\ONE First\n2 C:\\MAIL\\TWO Second\n' >"$cd/BBS/DUZOVE.BBS"
+    cp "${PROG:-$DOSREC}" "$cd/BIN/DOSREC.EXE"
+    if [ "$mode" = session ]; then
+        cp "${PROG:-$DOSREC}" "$cd/BBS/RARUDU.EXE"
+    else
+        ln -s "$RUNNER" "$d/bin/rarudu.exe"
+        envs+=(MSGSWEEP_DOS_PROGRAM="$cd/BIN/DOSREC.EXE")
+    fi
+    printf '%s\r\n' "$SENTINEL" >"$cd/BIN/PID.TXT"
+    printf 'JUNK JUNK JUNK JUNK\r\n' >"$cd/BIN/JUNK.TXT"
+    [ -n "${PRE:-}" ] && "$PRE" "$d"
+    local drives=${DRIVES:-"C=$cd"}
+    echo "$rc" >"$d/want-rc"
+    printf '%s\n' "$text" >"$d/want-err"
+    (cd "$cd/BBS" && exec ${SETSID:+setsid} ${WRAP[@]+"${WRAP[@]}"} env -i TZ=UTC ${SANENV[@]+"${SANENV[@]}"} \
+        PATH="$d/bin:/usr/bin:/bin" TMPDIR="$d/tmp" VORIZA="$cd/BBS" MSGSWEEP_DRIVES="${drives//\{\}/$d}" \
+        ${envs[@]+"${envs[@]}"} "$@" "$MSGSWEEP" /D5 </dev/null >"$d/out" 2>"$d/err") &
+    echo $! >"$d/pid"
+}
+# row NAME RC TEXT [NAME=value ...]: the row in both modes.
+row() { arow "$1" session "${@:2}"; arow "$1" runner "${@:2}"; }
+
+HANG=(DOSREC_HANG=1 MSGSWEEP_DOS_ENV='DOSREC_HANG DOSREC_COPY')
+# The private drive is Y: here; the old runner killed the process group a DOS program wrote
+# into Y:\PID, and hung when it was deleted.
+row pid 2 'did not end within 1 seconds' "${HANG[@]}" DOSREC_COPY='C:\BIN\PID.TXT Y:\PID' MSGSWEEP_DOS_TIMEOUT=1
+# A forged answer, and the launcher's file overwritten: at worst a wrong answer about the call.
+row fakeans '0|2' '' DOSREC_COPY='C:\BIN\JUNK.TXT Y:\ANS' MSGSWEEP_DOS_ENV=DOSREC_COPY
+row launcher 0 '' DOSREC_COPY='C:\BIN\JUNK.TXT Y:\LAUNCH.COM' MSGSWEEP_DOS_ENV=DOSREC_COPY
+# A termination request to the whole process group: the call's limit holds, then the sweep
+# ends by SIGTERM.
+SETSID=1 row groupterm 143 '' "${HANG[@]}" MSGSWEEP_DOS_TIMEOUT=2
+# SIGTERM ignored from the start: the limit ends the call, the area is not processed.
+WRAP=(sh -c 'trap "" TERM; exec "$0" "$@"')
+row termign 2 'did not end within 1 seconds' "${HANG[@]}" MSGSWEEP_DOS_TIMEOUT=1
+WRAP=()
+# kill -9 of the program that holds the session (checked below).
+row nine '2|137' '' "${HANG[@]}" MSGSWEEP_DOS_TIMEOUT=5
+# A drive directory that ends in a blank, beside one without it that holds another program.
+blank_twin() { mkdir -p "$1/c/BBS" && cp "${DOSREC%.EXE}.COM" "$1/c/BBS/RARUDU.EXE" && cp "$1/c/BBS/RARUDU.EXE" "$1/c/BIN/DOSREC.EXE" 2>/dev/null || :; }
+CDIR='c ' PRE=blank_twin row blank 0 ''
+# The program with a twin in another letter case.
+case_twin() {
+    if [ -e "$1/bin/rarudu.exe" ]; then cp "$DOSREC" "$1/c/BIN/dosrec.exe"; else cp "$DOSREC" "$1/c/BBS/rarudu.exe"; fi
+}
+PRE=case_twin row twin 2 'differs only in letter case'
+# Every letter from C: to Y: mapped, each drive's root with a LAUNCH.COM of its own.
+all_drives() {
+    local l
+    for l in D E F G H I J K L M N O P Q R S T U V W X Y; do
+        mkdir -p "$1/d/$l" && cp "${DOSREC%.EXE}.COM" "$1/d/$l/LAUNCH.COM"
+    done
+}
+ALLMAP="C={}/c$(for l in D E F G H I J K L M N O P Q R S T U V W X Y; do printf ';%s={}/d/%s' $l $l; done)"
+DRIVES=$ALLMAP PRE=all_drives row alldrives 0 ''
+row glob 2 "MSGSWEEP_DOS_ENV: '*' is no name" MSGSWEEP_DOS_ENV='*'
+row bigtime 2 "MSGSWEEP_DOS_TIMEOUT: '99999999999999999999' is no number" MSGSWEEP_DOS_TIMEOUT=99999999999999999999
+PROG=$T/FLOOD.EXE row flood 2 'wrote more than 1048576 bytes of output'
+# A full temporary file system (where this host lets a small one be mounted).
+mkdir -p "$T/full"
+if mount -t tmpfs -o size=4k tmpfs "$T/full" 2>/dev/null; then
+    trap 'umount "$T/full"; rm -rf "$T"' EXIT
+    full_tmp() { mkdir -p "$T/full/${1##*/}"; rmdir "$1/tmp"; ln -s "$T/full/${1##*/}" "$1/tmp"; }
+    PRE=full_tmp row fullfs 2 'cannot write'
+    FULLFS=1
+else
+    echo "note: no tmpfs could be mounted: the full file system row is not run"
+fi
+
+for mode in session runner; do
+    d=$T/a/groupterm-$mode
+    wait_until 20 grep -qs '^call' "$d"/c/BIN/DOSREC.LOG "$d"/c/BBS/DOSREC.LOG || fail "groupterm-$mode: no call"
+    kill -TERM -- "-$(cat "$d/pid")"
+    d=$T/a/nine-$mode
+    wait_until 20 grep -qs '^call' "$d"/c/BIN/DOSREC.LOG "$d"/c/BBS/DOSREC.LOG || fail "nine-$mode: no call"
+    if [ $mode = session ]; then kill -KILL "$(cat "$d/pid")"; else pkill -KILL -f "^$d/bin/rarudu.exe"; fi
+done
+for d in "$T"/a/*; do
+    name=${d##*/}
+    wait "$(cat "$d/pid")" 2>/dev/null
+    RC=$?
+    CHECKS=$((CHECKS + 1))
+    [[ "|$(cat "$d/want-rc")|" == *"|$RC|"* ]] || { fail "$name: exit status $RC, expected $(cat "$d/want-rc")"; cat "$d/err"; }
+    [ -n "$(cat "$d/want-err")" ] && expect_grep "$name" "$d/err" "$(cat "$d/want-err")"
+    CHECKS=$((CHECKS + 1))
+    wait_until 10 gone "$d/tmp" || fail "$name: left behind: $(ls -A "$d/tmp/") $(pgrep -af "$d/tmp")"
+done
+CHECKS=$((CHECKS + 1))
+kill -0 "$SENTINEL" 2>/dev/null || fail "a host process named by the DOS side was killed"
+kill "$SENTINEL"
+for mode in session runner; do
+    d=$T/a/blank-$mode
+    [ -e "$d/c /BIN/DOSREC.LOG" ] || [ -e "$d/c /BBS/DOSREC.LOG" ] || fail "blank-$mode: the program did not run"
+    [ -e "$d/c/BIN/DOSREC.LOG" ] || [ -e "$d/c/BBS/DOSREC.LOG" ] && fail "blank-$mode: the twin without the blank ran"
+    d=$T/a/alldrives-$mode
+    ls "$d"/d/*/DOSREC.LOG >/dev/null 2>&1 && fail "alldrives-$mode: a drive's own LAUNCH.COM ran"
+    d=$T/a/groupterm-$mode
+    [ "$(cat "$d"/c/*/DOSREC.LOG | grep -c '^call')" = 1 ] || fail "groupterm-$mode: the sweep went on after SIGTERM"
+    CHECKS=$((CHECKS + 4))
+done
+
+finish
