@@ -129,7 +129,7 @@ tm send-keys -t sweep C-z
 tm send-keys -t sweep y
 CHECKS=$((CHECKS + 1))
 wait_until 10 shows "Do you wish to QUIT now [y/n]? Y" || fail "Ctrl-Z at the prompt stopped the sweep"
-[ "$(pane | grep -c Stopped)" = 1 ] || fail "Ctrl-Z at the prompt stopped the sweep: $(pane)"
+[ "$(pane | grep -c Stopped)" = 1 ] || { fail "Ctrl-Z at the prompt stopped the sweep (see Stopped)"; pane; }
 done_sweep
 say 'echo status=$?'
 wait_for "status=0"

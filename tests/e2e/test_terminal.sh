@@ -122,14 +122,14 @@ hung_up() {
     expect_err "hangup $1" <<<"msgsweep: the terminal hung up; areas after area 1 were not swept"
 }
 hangup
-tm kill-server
+hang_up
 let_go
 hung_up "during a call"
 hangup
 type_in_call x
 let_go
 wait_until 5 grep -qsF "QUIT now" "$T/out" || fail "hangup at the prompt: no prompt"
-tm kill-server
+hang_up
 hung_up "at the prompt"
 
 # The terminal hangs up during a call that also rewrites the list: both are said, and the
@@ -154,7 +154,7 @@ echo \$? >"$T/status"
 RUN
 new_pane "bash $T/run.sh"
 called 1
-tm kill-server
+hang_up
 timeout 10 sh -c 'echo go >"$1"' sh "$T/go" || fail "hangup and list changed: processor not waiting"
 wait_until 10 test -s "$T/status"
 CHECKS=$((CHECKS + 1))

@@ -9,15 +9,28 @@ on_exit 'tm kill-server 2>/dev/null'
 
 # new_pane COMMAND: a new pane (session "sweep", 150x50) running COMMAND, with a server of
 # its own: a new server on the socket of one that is still going down fails to start.
-# TTY is the pane's terminal. What runs in the pane is ended with the test (a run that
-# ignores the hang-up outlives its server).
+# TTY is the pane's terminal. What still runs in the last pane is ended first (a run that
+# ignores the hang-up outlives its server), and what runs in this one is ended with the
+# test.
+PANE=
 new_pane() {
+    [ -n "$PANE" ] && end_known "$PANE"
     tm kill-server 2>/dev/null
     PANES=$((PANES + 1))
     SOCK=$T/tmux.$PANES.sock
     tm -f /dev/null new-session -d -s sweep -x 150 -y 50 "$1"
     TTY=$(tm display -p -t sweep '#{pane_tty}')
-    started "$(tm display -p -t sweep '#{pane_pid}')"
+    PANE=$(known "$(tm display -p -t sweep '#{pane_pid}')")
+    STARTED+=("$PANE")
+}
+
+# hang_up: ends the pane's server and waits until it has gone: the pane's terminal has hung
+# up then.
+hang_up() {
+    local server
+    server=$(tm display -p '#{pid}' 2>/dev/null)
+    tm kill-server 2>/dev/null
+    [ -z "$server" ] || wait_until 10 gone "$server" || fail "the pane's terminal did not hang up"
 }
 
 # pane: the pane's text, wrapped lines joined.

@@ -48,7 +48,15 @@ need() {
 # test ends, if it still runs then. It is known by its id and its start time, so that a
 # later process given the same id is left alone.
 STARTED=()
-started() { STARTED+=("$1:$(start_time "$1")"); }
+started() { STARTED+=("$(known "$1")"); }
+
+# known PID: the process as PID:START (its start time). end_known PID:START: ends that
+# process and those below it (kill_tree) if it still runs.
+known() { printf '%s:%s' "$1" "$(start_time "$1")"; }
+end_known() {
+    [ -n "${1#*:}" ] && [ "$(start_time "${1%%:*}")" = "${1#*:}" ] && kill_tree "${1%%:*}"
+    return 0
+}
 
 # start_time PID: the process's start time (clock ticks after boot); nothing when it is gone.
 start_time() {
@@ -91,7 +99,8 @@ wait_pid() {
         fail "process $2 did not end within $1 seconds; it was ended"
         kill_tree "$2"
     fi
-    wait "$2"
+    # (the shell's own report of an end by a signal goes to /dev/null)
+    { wait "$2"; } 2>/dev/null
     RC=$?
 }
 
@@ -102,9 +111,7 @@ on_exit() { ON_EXIT+=("$1"); }
 
 at_exit() {
     local p c
-    for p in ${STARTED[@]+"${STARTED[@]}"}; do
-        [ -n "${p#*:}" ] && [ "$(start_time "${p%%:*}")" = "${p#*:}" ] && kill_tree "${p%%:*}"
-    done
+    for p in ${STARTED[@]+"${STARTED[@]}"}; do end_known "$p"; done
     for c in ${ON_EXIT[@]+"${ON_EXIT[@]}"}; do eval "$c"; done
     if [ -n "${KEEP:-}" ]; then echo "kept: $T"; else rm -rf "$T"; fi
 }
