@@ -194,7 +194,7 @@ done_sweep
 # processor that moves into a group of its own, takes the terminal and ends without handing
 # it back leaves the sweep in the foreground, so a key typed during the next call still
 # brings up the prompt and nothing typed lands in the shell. Each call ends only when the
-# test lets it ($T/go).
+# test lets it ($GO).
 cat >"$T/take.sh" <<RUN
 cd "$WORK" && exec $(clean_env VORIZA="$BOARD" PATH="$T/bin") RARUDU_QUIET=1 \\
     RARUDU_RECORD="$REC" RARUDU_WAIT="$GO" RARUDU_TAKE_TERMINAL=\$1 "$MSGSWEEP" /D1

@@ -52,7 +52,7 @@ tm send-keys -t sweep q                 # ignored too
 tm send-keys -t sweep n                 # the answer: a sweep that Ctrl-C ended takes none
 CHECKS=$((CHECKS + 1))
 wait_until 10 shows "    2:  Second" || fail "Ctrl-C at the prompt ended the sweep"
-pane | grep -q "status=" && fail "Ctrl-C at the prompt ended the sweep: $(pane)"
+pane | grep -q "status=" && { fail "Ctrl-C at the prompt ended the sweep (see status=)"; pane; }
 called 2
 type_in_call y
 let_go
@@ -98,8 +98,8 @@ done
 
 # A terminal that hangs up while SIGHUP is ignored is no answer: the sweep stops after
 # the area under way (during its call, or at the prompt) with status 129 and a line on
-# standard error, and starts no further area.
-# Each call lasts until the test lets it end.
+# standard error, and starts no further area. Each call lasts until the test lets it end,
+# once the terminal has hung up.
 hangup() {
     rm -f "$T/status" "$REC" "$GO"
     cat >"$T/run.sh" <<RUN
@@ -136,13 +136,13 @@ hung_up "at the prompt"
 # hang-up's status wins. The processor records its call, rewrites the list in place and
 # waits on a FIFO; the pane is killed, then the processor is let go.
 mkdir -p "$T/hupbin"
-mkfifo "$T/go"
+mkfifo "$T/hupgo"
 cat >"$T/hupbin/rarudu.exe" <<SH
 #!/bin/sh
 PATH=/usr/bin:/bin
 printf '1 C:\\A First\n9 C:\\Z Other\n' >"$BOARD/DUZOVE.BBS"
 echo call >>"$REC"
-read -r go <"$T/go"
+read -r go <"$T/hupgo"
 SH
 chmod +x "$T/hupbin/rarudu.exe"
 rm -f "$T/status" "$REC"
@@ -155,7 +155,7 @@ RUN
 new_pane "bash $T/run.sh"
 called 1
 hang_up
-timeout 10 sh -c 'echo go >"$1"' sh "$T/go" || fail "hangup and list changed: processor not waiting"
+timeout 10 sh -c 'echo go >"$1"' sh "$T/hupgo" || fail "hangup and list changed: processor not waiting"
 wait_until 10 test -s "$T/status"
 CHECKS=$((CHECKS + 1))
 rc=$(cat "$T/status" 2>&1)

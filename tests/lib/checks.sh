@@ -78,7 +78,7 @@ running() {
 }
 gone() { ! running "$1"; }
 
-# kill_tree PID: ends the process and every process below it, at once (SIGKILL). The process is
+# kill_tree PID: ends the process and every process below it, at once (SIGKILL). It is
 # stopped first, so that it starts no further child while its children are listed.
 kill_tree() {
     kill -STOP "$1" 2>/dev/null || return 0
