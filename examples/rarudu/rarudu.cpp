@@ -6,9 +6,9 @@
 //   RARUDU_RECORD=file  append the call to file: "call", then "arg=" lines, "cwd=", "exe=",
 //                       "fd0=" and "fd1=" (what its standard input and output are),
 //                       on POSIX "fds=" (every open descriptor), "ign=" and "blocked=" (the
-//                       signals it started with ignored and blocked), "env=" lines, and "end" once
-//                       it has waited (just before it ends)
-//   RARUDU_SLEEP=secs   wait this long (fractions allowed) before ending
+//                       signals it started with ignored and blocked), "env=" lines, and once
+//                       it has waited (just before it ends) on POSIX "ppid=" (its parent
+//                       then: the sweep, unless the sweep ended first), then "end"
 //   RARUDU_EXIT=n       end with exit status n (default 0)
 //   RARUDU_SIGNAL=n     end by signal n instead (on Windows: the like abnormal end)
 //   RARUDU_QUIET=1      print nothing
@@ -79,8 +79,6 @@ int main(int argc, char **argv)
     if (const char *c = getenv("RARUDU_COPY"))
         std::filesystem::copy_file(SELFPATH(), c, std::filesystem::copy_options::overwrite_existing, ec);
     if (const char *r = getenv("RARUDU_REMOVE")) std::filesystem::remove(r, ec);
-    if (const char *s = getenv("RARUDU_SLEEP"))
-        std::this_thread::sleep_for(std::chrono::duration<double>(atof(s)));
     if (const char *w = getenv("RARUDU_WAIT")) {
         for (int i = 0; i < 6000 && !std::filesystem::exists(w, ec); i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -88,6 +86,7 @@ int main(int argc, char **argv)
     }
     if (const char *rec = getenv("RARUDU_RECORD")) {
         if (FILE *f = RECORD(rec)) {
+            HOSTEND(f);
             fprintf(f, "end\n");
             fclose(f);
         }

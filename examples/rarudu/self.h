@@ -14,8 +14,10 @@ std::string SELFPATH();
 // path).
 std::string STDNAME(int fd);
 
-// Writes the host's own lines of the record to f (POSIX: "fds=", "ign=", "blocked=").
+// Writes the host's own lines of the record to f (POSIX: "fds=", "ign=", "blocked="), and
+// those of its end (POSIX: "ppid=").
 void HOSTSTATE(FILE *f);
+void HOSTEND(FILE *f);
 
 // The environment strings, ended by nullptr.
 char **ENVIRONMENT();

@@ -43,6 +43,9 @@ void HOSTSTATE(FILE *f)
     fprintf(f, "\n");
 }
 
+// The parent at the end: a program that ended before it leaves it to another.
+void HOSTEND(FILE *f) { fprintf(f, "ppid=%ld\n", (long)getppid()); }
+
 char **ENVIRONMENT() { return environ; }
 
 // A process that has just left its group is in the terminal's background: with SIGTTOU

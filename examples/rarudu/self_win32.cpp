@@ -33,8 +33,9 @@ std::string STDNAME(int fd)
     }
 }
 
-// Windows has neither descriptors to list nor signals: nothing more.
+// Windows has neither descriptors to list nor signals, and keeps no parent: nothing more.
 void HOSTSTATE(FILE *) {}
+void HOSTEND(FILE *) {}
 
 // A Windows console has no foreground process group to take.
 void TAKETERMINAL() {}

@@ -1,17 +1,11 @@
 # SPDX-License-Identifier: MIT
-# Helpers for the end-to-end tests: a temporary board, a clean environment, and checks.
-# The test script sets MSGSWEEP, RARUDU and VERSION in the environment (CTest does).
-set -u
-# The checks read what they compare from a pipe: run them in this shell, so that a
-# failure counts.
-shopt -s lastpipe
-T=$(mktemp -d)
-trap 'rm -rf "$T"' EXIT
+# Helpers for the end-to-end tests of the host builds: a temporary board, a clean
+# environment, runs of the sweep, handshakes with the stand-in processor, and checks. The
+# test script sets MSGSWEEP, RARUDU and VERSION in the environment (CTest does).
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 BOARD=$T/board
 WORK=$T/work
 mkdir -p "$BOARD" "$WORK"
-FAILS=0
-CHECKS=0
 KEYS=/dev/null
 # The base directory as the sweep shows it: upper case, then a backslash.
 UBOARD=$(printf '%s' "$BOARD" | tr a-z A-Z)
@@ -71,19 +65,31 @@ clean_env() {
     printf '%s' "$text"
 }
 
-# wait_until SECONDS COMMAND [ARG ...]: runs COMMAND every 0.05 seconds until it
-# succeeds; status 1 when SECONDS passed without that.
-wait_until() {
-    local i n=$(($1 * 20))
-    shift
-    for ((i = 0; i < n; i++)); do "$@" && return 0; sleep 0.05; done
+# Handshakes with the stand-in processor (examples/rarudu): with RARUDU_RECORD=FILE each
+# call writes "call" to FILE as it starts; with RARUDU_WAIT=$GO it then waits until $GO
+# exists and removes it, so that a call lasts until the test lets it end.
+GO=$T/go
+# has_calls FILE N: has the stand-in recorded N calls (or more) in FILE?
+has_calls() {
+    local n
+    n=$(grep -cx call "$1" 2>/dev/null)
+    [ "${n:-0}" -ge "$2" ]
+}
+# called N [FILE]: waits (10 seconds at most) until N calls are recorded in FILE ($REC).
+called() {
+    wait_until 10 has_calls "${2:-$REC}" "$1" && return 0
+    fail "the processor was never started $1 times"
     return 1
+}
+# let_go: lets the call under way, or the next one, end: once the last release has been
+# taken (the stand-in removed $GO), $GO is made again.
+let_go() {
+    wait_until 10 test ! -e "$GO" || fail "the processor did not take the last release"
+    : >"$GO"
 }
 
 # board LINES...: writes the area list file DUZOVE.BBS, one argument per line.
 board() { printf '%s\n' "$@" >"$BOARD/DUZOVE.BBS"; }
-
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
 
 # expect_out NAME: standard output must equal standard input of this call.
 expect_out() {
@@ -111,24 +117,5 @@ expect_grep() {
 # clock 'YYYY-MM-DD hh:mm:ss': later runs start at that moment of the local time zone.
 clock() { RUN=("$(command -v faketime)" -f "@$1"); }
 
-# The banner's three lines.
-banner() { printf 'MSGSWEEP %s\nDelete Stale Messages on this system\n\n' "$VERSION"; }
-
 # Drops the date and time line, for tests that do not fix the clock.
 skip_date() { sed -i '/^Date\/Time of this run /d' "$T/out"; }
-
-# need PROGRAM...: a test that cannot run without these programs is skipped with status
-# 77 (CTest's skip code) when one is missing, except under CI, where that is a failure.
-need() {
-    local p missing=()
-    for p in "$@"; do command -v "$p" >/dev/null || missing+=("$p"); done
-    [ ${#missing[@]} = 0 ] && return 0
-    [ "${CI:-}" = true ] && { echo "FAIL: not installed: ${missing[*]}"; exit 1; }
-    echo "SKIP: not installed: ${missing[*]}"
-    exit 77
-}
-
-finish() {
-    echo "$CHECKS checks, $FAILS failed"
-    [ "$FAILS" = 0 ]
-}

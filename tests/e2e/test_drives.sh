@@ -119,19 +119,52 @@ C=$C|/nonexistent:D:BIN|$PW/BIN/rarudu.exe|PATH: D:BIN is taken as two entries, 
 EOF
 rm -r "$WORK/BIN"
 
-# A bad map ends the run before anything is shown or run, with its reason and status 1.
-while IFS='|' read -r value why; do
+# A bad map: the sweep and the DOSBox runner read the same setting, and each row goes
+# through both. The sweep ends before anything is shown or run, with its reason and status
+# 1; the runner ends by SIGTERM with the same reason (or the one given for it) before the
+# emulator starts. Each row: the value, the sweep's reason (- where the sweep takes the
+# map), the runner's reason (= the sweep's, - where it takes the map too). The emulator
+# named to the runner does nothing: it is not reached.
+mkdir -p "$T/runner" "$P/quote\"d"
+cp "$BUILD_DIR/dosbox/msgsweep-dosbox" "$T/runner/"
+: >"$P/plain"
+cp "$RARUDU" "$C/RARUDU.COM"
+while IFS='|' read -r value why dosbox_why; do
     rm -f "$REC"
     sweep MSGSWEEP_DRIVES="$value" VORIZA="$BOARD" PATH="$D/BIN" RARUDU_RECORD="$REC" -- /D1
-    expect_rc "bad map $value" 1
-    echo "msgsweep: MSGSWEEP_DRIVES: $why" | expect_err "bad map $value"
-    CHECKS=$((CHECKS + 1))
-    [ -s "$T/out" ] || [ -e "$REC" ] && fail "bad map $value: the sweep began"
+    if [ "$why" = - ]; then
+        expect_rc "map $value" 0
+        expect_err "map $value" </dev/null
+    else
+        expect_rc "bad map $value" 1
+        echo "msgsweep: MSGSWEEP_DRIVES: $why" | expect_err "bad map $value"
+        CHECKS=$((CHECKS + 1))
+        [ -s "$T/out" ] || [ -e "$REC" ] && fail "bad map $value: the sweep began"
+    fi
+    [ "$dosbox_why" = = ] && dosbox_why=$why
+    [ "$dosbox_why" = - ] && continue
+    # (the shell's own report of an end by a signal goes to /dev/null)
+    { (cd "$WORK" && clean_exec PATH=/usr/bin:/bin MSGSWEEP_DRIVES="$value" MSGSWEEP_DOSBOX=true \
+        MSGSWEEP_DOS_PROGRAM="$C/RARUDU.COM" "$T/runner/msgsweep-dosbox" /D 'C:\X\' \
+        </dev/null >"$T/out" 2>"$T/err"); } 2>/dev/null
+    RC=$?
+    expect_rc "runner, bad map $value" 143
+    echo "msgsweep-dosbox: MSGSWEEP_DRIVES: $dosbox_why" | expect_err "runner, bad map $value"
 done <<EOF
-C=dosc|'C=dosc': the host directory must be absolute
-C=$C;c=$D|drive C: given twice
-Z=$C|'Z=$C': the drive is a letter from A to Y
-C=$P/none|drive C: $P/none is no directory (No such file or directory)
+C|'C' is not LETTER=hostdir|=
+C=dosc|'C=dosc': the host directory must be absolute|=
+C=|'C=': the host directory must be absolute|=
+C=$C;c=$D|drive C: given twice|=
+C=$C;c=dosd|'c=dosd': the host directory must be absolute|=
+Z=$C|'Z=$C': the drive is a letter from A to Y|=
+1=/tmp|'1=/tmp': the drive is a letter from A to Y|=
+CC=$C|'CC=$C': the drive is a letter from A to Y|=
+=$C|'=$C': the drive is a letter from A to Y|=
+Z=dosc|'Z=dosc': the drive is a letter from A to Y|=
+;|no drive is given|=
+C=$P/none|drive C: $P/none is no directory (No such file or directory)|=
+C=$P/plain|drive C: $P/plain is no directory (Not a directory)|=
+C=$P/quote"d|-|-
 EOF
 
 finish

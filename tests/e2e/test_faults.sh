@@ -59,10 +59,10 @@ if [ "$HOST" = posix ]; then
         printf 'x' >&3
         (cd "$WORK" && clean_exec VORIZA="$BOARD" "$MSGSWEEP" /N <"$T/keys.$sig" >"$T/out" 2>"$T/err") &
         pid=$!
-        wait_until 5 grep -qs 'QUIT now' "$T/out"
+        started "$pid"
+        wait_until 5 grep -qs 'QUIT now' "$T/out" || fail "SIG$sig at the prompt: no prompt"
         kill "-$sig" "$pid"
-        wait "$pid"
-        RC=$?
+        wait_pid 10 "$pid"
         exec 3>&-
         want=$((128 + $(kill -l "$sig")))
         expect_rc "SIG$sig at the prompt" "$want"
@@ -70,18 +70,22 @@ if [ "$HOST" = posix ]; then
     done
 
     # SIGTERM or SIGHUP while the area processor runs: it finishes, no further area starts,
-    # and the sweep then ends by that signal.
+    # and the sweep then ends by that signal. The processor is let go once the signal is
+    # sent; at its end it records its parent, which is still the sweep if the sweep waited.
     for sig in TERM HUP; do
-        rm -f "$REC"
+        rm -f "$REC" "$GO"
         (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" \
-            RARUDU_SLEEP=1 "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
+            RARUDU_WAIT="$GO" "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
         pid=$!
-        wait_until 5 grep -qs '^call$' "$REC"
+        started "$pid"
+        called 1
         kill "-$sig" "$pid"
-        wait "$pid"
-        RC=$?
+        let_go
+        wait_pid 10 "$pid"
         expect_rc "SIG$sig during a call" $((128 + $(kill -l "$sig")))
-        printf 'call\nend\n' | diff -u - <(grep -E '^(call|end)$' "$REC") ||
+        # (The processor, if left behind, records its end a moment later.)
+        wait_until 10 grep -qx end "$REC"
+        printf 'call\nppid=%s\nend\n' "$pid" | diff -u - <(grep -E '^(call|ppid=.*|end)$' "$REC") ||
             fail "SIG$sig during a call: processor not waited for, or another started"
         expect_grep "SIG$sig during a call: output kept" "$T/out" "    1:  a"
     done

@@ -9,21 +9,25 @@ board '1 C:\A First' '2 C:\B Second' '3 C:\C Third'
 mkdir -p "$T/bin"
 cp "$RARUDU" "$T/bin/rarudu.exe"
 
-# shell SHELL...: a new pane running an interactive shell with job control.
+REC=$T/rec
+
+# shell SHELL...: a new pane running an interactive shell with job control, for a run of
+# its own: no call recorded yet, no release waiting.
 shell() {
+    rm -f "$REC" "$GO"
     new_pane "$(clean_env TERM=dumb PS1='$ ' PATH=/usr/bin:/bin) $*"
     wait_for '$ '
 }
 say() { tm send-keys -t sweep -l "$1"; tm send-keys -t sweep Enter; }
 
-# The command line of a live sweep, each area processed for $1 seconds.
+# The command line of a live sweep; each call lasts until the test lets it end (let_go).
 cat >"$T/sweep.sh" <<RUN
-cd "$WORK" && exec $(clean_env VORIZA="$BOARD" PATH="$T/bin") RARUDU_SLEEP=\$1 RARUDU_QUIET=1 \\
-    "$MSGSWEEP" /D1
+cd "$WORK" && exec $(clean_env VORIZA="$BOARD" PATH="$T/bin") RARUDU_WAIT="$GO" RARUDU_QUIET=1 \\
+    RARUDU_RECORD="$REC" "$MSGSWEEP" /D1
 RUN
 # The same inside a script that records the sweep's status.
 cat >"$T/script.sh" <<RUN
-bash "$T/sweep.sh" "\$1"
+bash "$T/sweep.sh"
 echo "status=\$?" >"$T/status"
 RUN
 
@@ -52,11 +56,22 @@ done_sweep() {
     return 1
 }
 
+# sweep_pid: the sweep running on the pane's terminal. holds_terminal PID: is the process
+# group of PID the terminal's foreground (the group that has the pane's terminal)?
+sweep_pid() { ps -o pid=,comm= -t "$TTY" | awk '$2 == "msgsweep" { print $1 }'; }
+fg_group() { ps -o tpgid= -p "$1" | tr -d ' '; }
+own_group() { ps -o pgid= -p "$1" | tr -d ' '; }
+holds_terminal() { [ -n "$1" ] && [ "$(fg_group "$1")" = "$(own_group "$1")" ]; }
+
+# let_go_all N: lets N calls end, one after the other.
+let_go_all() { local i; for ((i = 0; i < $1; i++)); do let_go; done; }
+
 # Ctrl-Z during a call, typed at the shell: the sweep and its processor stop (and do not
 # spin); fg lets both go on, and the sweep ends normally.
 shell bash --norc --noprofile -i
 before=$(mode)
-say "bash $T/sweep.sh 1"
+say "bash $T/sweep.sh"
+called 1
 wait_state rarudu.exe S
 tm send-keys -t sweep C-z
 wait_for "Stopped"
@@ -64,6 +79,7 @@ wait_state msgsweep T
 wait_state rarudu.exe T
 say fg
 wait_state msgsweep S
+let_go_all 3
 done_sweep
 say 'echo status=$?'
 wait_for "status=0"
@@ -72,12 +88,14 @@ CHECKS=$((CHECKS + 1))
 
 # The same with the sweep inside a script: the whole job stops and goes on.
 shell bash --norc --noprofile -i
-say "bash $T/script.sh 1"
+say "bash $T/script.sh"
+called 1
 wait_state rarudu.exe S
 tm send-keys -t sweep C-z
 wait_state msgsweep T
 wait_state rarudu.exe T
 say fg
+let_go_all 3
 done_sweep
 CHECKS=$((CHECKS + 1))
 grep -qx "status=0" "$T/status" 2>/dev/null ||
@@ -86,11 +104,12 @@ grep -qx "status=0" "$T/status" 2>/dev/null ||
 # SIGSTOP while the prompt waits, then fg: the shell has put its own mode back meanwhile,
 # and the sweep takes the keyboard again, so a single n (no Enter) answers.
 shell bash --norc --noprofile -i
-say "bash $T/sweep.sh 1"
-wait_state rarudu.exe S
-tm send-keys -t sweep x
+say "bash $T/sweep.sh"
+called 1
+type_in_call x
+let_go
 wait_for "Do you wish to QUIT now [y/n]?"
-pid=$(ps -o pid=,comm= -t "$TTY" | awk '$2 == "msgsweep" { print $1 }')
+pid=$(sweep_pid)
 kill -STOP "$pid"
 wait_for "Stopped"
 say fg
@@ -99,16 +118,18 @@ tm send-keys -t sweep n
 wait_for "    2:  Second"
 CHECKS=$((CHECKS + 1))
 pane | grep -qx "N" || fail "n after fg not taken as the answer"
-# Ctrl-Z typed at the prompt is only a key.
-tm send-keys -t sweep x
+# Ctrl-Z typed at the prompt is only a key: the y typed after it answers the prompt, which
+# a sweep stopped by it could not do (the shell would take the y).
+called 2
+type_in_call x
+let_go
 prompts() { [ "$(pane | grep -cF 'QUIT now')" = "$1" ]; }
 wait_until 5 prompts 2
 tm send-keys -t sweep C-z
-sleep 0.3
-CHECKS=$((CHECKS + 1))
-[ "$(state msgsweep)" = S ] || fail "Ctrl-Z at the prompt stopped the sweep"
 tm send-keys -t sweep y
-wait_for "Do you wish to QUIT now [y/n]? Y"
+CHECKS=$((CHECKS + 1))
+wait_until 10 shows "Do you wish to QUIT now [y/n]? Y" || fail "Ctrl-Z at the prompt stopped the sweep"
+[ "$(pane | grep -c Stopped)" = 1 ] || { fail "Ctrl-Z at the prompt stopped the sweep (see Stopped)"; pane; }
 done_sweep
 say 'echo status=$?'
 wait_for "status=0"
@@ -117,7 +138,8 @@ wait_for "status=0"
 # and runs to its end.
 shell bash --norc --noprofile -i
 before=$(mode)
-say "bash $T/sweep.sh 0.2 >$T/log 2>&1 &"
+say "bash $T/sweep.sh >$T/log 2>&1 &"
+let_go_all 3
 done_sweep
 say 'wait; echo bg=$?'
 wait_for "bg=0"
@@ -128,11 +150,12 @@ expect_grep "background sweep" "$T/log" "    3:  Third"
 
 # Brought to the foreground, it takes the keyboard: one y ends it after the area.
 shell bash --norc --noprofile -i
-say "bash $T/sweep.sh 1 &"
-wait_state rarudu.exe S
+say "bash $T/sweep.sh &"
+called 1
 say fg
-sleep 0.3
-tm send-keys -t sweep y
+wait_until 10 holds_terminal "$(sweep_pid)" || fail "fg: the sweep did not get the terminal"
+type_in_call y
+let_go
 wait_for "Do you wish to QUIT now [y/n]? Y"
 done_sweep
 CHECKS=$((CHECKS + 1))
@@ -143,12 +166,13 @@ pane | grep -qF "    3:  Third" && fail "y after fg did not end the sweep"
 # again.
 shell dash -i
 own=$(mode)
-say "bash $T/sweep.sh 1"
-wait_state rarudu.exe S
-tm send-keys -t sweep x
+say "bash $T/sweep.sh"
+called 1
+type_in_call x
+let_go
 wait_for "Do you wish to QUIT now [y/n]?"
 asking=$(mode)
-pid=$(ps -o pid=,comm= -t "$TTY" | awk '$2 == "msgsweep" { print $1 }')
+pid=$(sweep_pid)
 kill -TSTP "$pid"
 wait_state msgsweep T
 CHECKS=$((CHECKS + 1))
@@ -163,30 +187,21 @@ tm send-keys -t sweep n
 wait_for "    2:  Second"
 CHECKS=$((CHECKS + 1))
 pane | grep -qx "N" || fail "n after fg not taken as the answer"
+let_go_all 2
 done_sweep
 
 # After each call the sweep takes the terminal back, as a shell does after a job: a
 # processor that moves into a group of its own, takes the terminal and ends without handing
 # it back leaves the sweep in the foreground, so a key typed during the next call still
 # brings up the prompt and nothing typed lands in the shell. Each call ends only when the
-# test lets it ($T/go).
+# test lets it ($GO).
 cat >"$T/take.sh" <<RUN
 cd "$WORK" && exec $(clean_env VORIZA="$BOARD" PATH="$T/bin") RARUDU_QUIET=1 \\
-    RARUDU_RECORD="$T/rec" RARUDU_WAIT="$T/go" RARUDU_TAKE_TERMINAL=\$1 "$MSGSWEEP" /D1
+    RARUDU_RECORD="$REC" RARUDU_WAIT="$GO" RARUDU_TAKE_TERMINAL=\$1 "$MSGSWEEP" /D1
 RUN
-calls() { [ "$(grep -cx call "$T/rec" 2>/dev/null)" -ge "$1" ]; }
-called() { wait_until 10 calls "$1" || fail "the processor was never started $1 times"; }
-# let_go: lets the call under way end, once it has seen the last one's release.
-let_go() { wait_until 10 test ! -e "$T/go"; touch "$T/go"; }
-# fg_group: the process group that has the pane's terminal, and that of the process $1.
-fg_group() { ps -o tpgid= -p "$1" | tr -d ' '; }
-own_group() { ps -o pgid= -p "$1" | tr -d ' '; }
-holds_terminal() { [ "$(fg_group "$1")" = "$(own_group "$1")" ]; }
-sweep_pid() { ps -o pid=,comm= -t "$TTY" | awk '$2 == "msgsweep" { print $1 }'; }
 
 shell bash --norc --noprofile -i
 before=$(mode)
-rm -f "$T/rec" "$T/go"
 say "bash $T/take.sh 1"
 called 1
 let_go
@@ -194,10 +209,7 @@ called 2
 pid=$(sweep_pid)
 CHECKS=$((CHECKS + 1))
 holds_terminal "$pid" && fail "the processor did not take the terminal"
-tm send-keys -t sweep x                 # typed while the second call holds the terminal
-# The terminal echoes it in its own mode: it is in the terminal's input before the call ends.
-echoed() { pane | grep -qx "$1"; }
-wait_until 10 echoed x || fail "the key typed during the call was not echoed"
+type_in_call x                          # while the second call holds the terminal
 let_go
 wait_for "Do you wish to QUIT now [y/n]?"
 CHECKS=$((CHECKS + 1))
@@ -213,7 +225,6 @@ pane | grep -qF "    3:  Third" && fail "y after a processor took the terminal d
 # A sweep that the shell put in the background during a call (Ctrl-Z, bg) stays there:
 # the terminal is the shell's, and the sweep takes nothing back.
 shell bash --norc --noprofile -i
-rm -f "$T/rec" "$T/go"
 say "bash $T/take.sh 0"
 called 1
 tm send-keys -t sweep C-z

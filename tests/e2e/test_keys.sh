@@ -55,17 +55,20 @@ OUT
 # A non-blocking standard input with no key yet: the prompt waits for one rather than
 # taking "no key waiting" for the end of the input. The FIFO is held open for writing
 # (by the sweep's own read-write descriptor too), so its input never ends; x is there at
-# the start, n comes later. (POSIX's: a non-blocking descriptor has no Windows counterpart,
-# and Wine cannot tell whether a pipe byte waits.)
+# the start, n is sent once the prompt shows. (POSIX's: a non-blocking descriptor has no
+# Windows counterpart, and Wine cannot tell whether a pipe byte waits.)
 if [ "$HOST" = posix ]; then
     mkfifo "$T/fifo"
     exec 3<>"$T/fifo"
     printf 'x' >&3
-    (sleep 0.5; printf 'n' >&3) &
-    (cd "$WORK" && clean_exec VORIZA="$BOARD" timeout 10 perl -MFcntl -e \
+    (cd "$WORK" && clean_exec VORIZA="$BOARD" perl -MFcntl -e \
         'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK) or die; exec @ARGV' \
-        "$MSGSWEEP" /N <&3 >"$T/out" 2>"$T/err")
-    RC=$?
+        "$MSGSWEEP" /N <&3 >"$T/out" 2>"$T/err") &
+    pid=$!
+    started "$pid"
+    wait_until 10 grep -qsF 'QUIT now' "$T/out" || fail "non-blocking input: no prompt"
+    printf 'n' >&3
+    wait_pid 10 "$pid"
     exec 3>&-
     expect_rc "non-blocking input" 0
     CHECKS=$((CHECKS + 1))

@@ -22,6 +22,15 @@ fi
 SH
 chmod +x "$T/bin/rarudu.exe"
 
+# aged FILE: is the clock more than 0.1 seconds past FILE's time stamps (its last write and
+# its last change)? A list that old has a settled stamp, which a later write changes.
+aged() {
+    awk -v now="$(date +%s.%N)" -v t="$(stat -c '%.9Y %.9Z' "$1")" \
+        'BEGIN { split(t, s, " "); exit !(now - s[1] > 0.1 && now - s[2] > 0.1) }'
+}
+# settle FILE: waits until FILE is aged.
+settle() { wait_until 5 aged "$1" || fail "the time stamps of $1 did not settle"; }
+
 # areas FROM TO WORD: list lines of a fixed width (39 bytes each), so that a rewrite of
 # the same size moves no line.
 areas() { for i in $(seq "$1" "$2"); do printf '10 C:\\MAIL\\%s%04d Area number %04d\n' "$3" "$i" "$i"; done; }
@@ -59,7 +68,7 @@ N=120
 for how in "same size" "larger size" "same size, settled stamp"; do
     areas 1 $N AREA >"$LIST"
     if [ "$how" = "larger size" ]; then areas 1 $((N + 100)) YYYYY >"$T/new"; else areas 1 $N XXXX >"$T/new"; fi
-    [ "$how" = "same size, settled stamp" ] && sleep 0.1
+    [ "$how" = "same size, settled stamp" ] && settle "$LIST"
     run
     expect_rc "rewritten, $how" 3
     CHECKS=$((CHECKS + 1))
@@ -70,14 +79,14 @@ done
 
 # No change to what was read: the same text saved again; more lines added at the end;
 # a line changed that had not been read yet. All areas are called, status 0.
-for wait in 0 0.1; do
+for when in "at once" "once settled"; do
     areas 1 $N AREA >"$LIST"
     cp "$LIST" "$T/new"
-    sleep "$wait"
+    [ "$when" = "once settled" ] && settle "$LIST"
     run
-    expect_rc "same text saved again (after ${wait} s)" 0
+    expect_rc "same text saved again ($when)" 0
     CHECKS=$((CHECKS + 1))
-    [ "$calls" = $N ] || fail "same text saved again (after ${wait} s): $calls calls"
+    [ "$calls" = $N ] || fail "same text saved again ($when): $calls calls"
 done
 
 areas 1 $N AREA >"$LIST"
@@ -133,11 +142,11 @@ if [ "$HOST" = posix ]; then
         (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/stand" RARUDU_QUIET=1 \
             RARUDU_RECORD="$REC" "$MSGSWEEP" /D1 <"$T/keys" >"$T/out" 2>"$T/err") &
         local pid=$!
+        started "$pid"
         wait_until 10 grep -qsF 'QUIT now' "$T/out" || fail "$1: no prompt"
         printf '%s' "$2" >"$LIST"
         printf 'n' >&3
-        wait "$pid"
-        RC=$?
+        wait_pid 10 "$pid"
         exec 3>&-
         expect_rc "$1" 3
         grep '^arg=C:\|^arg=AREA' "$REC" | sed 's/^arg=//' >"$T/called"

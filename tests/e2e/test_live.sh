@@ -90,7 +90,7 @@ if [ "$HOST" = win32 ]; then
     UNCDIR=${RUNNER[1]}/dosdevices/unc/$UNCSERVER
     IMPNAME=msgsweep-unc-$$
     IMP=${RUNNER[1]}/drive_c/$IMPNAME
-    trap 'rm -rf "$T" "$UNCDIR" "$IMP"' EXIT
+    on_exit 'rm -rf "$UNCDIR" "$IMP"'
     mkdir -p "$UNCDIR" "$IMP/bin"
     ln -s "$T" "$UNCDIR/t"
     cp "$RARUDU" "$IMP/rarudu.exe"
@@ -283,18 +283,20 @@ if [ "$HOST" = posix ]; then
 fi
 
 # Ctrl-C for the process group while the processor runs ends the processor only; the
-# sweep goes on with the next area.
+# sweep goes on with the next area. Each call waits until the test lets it end.
 # (POSIX only: Windows has no signals. Wine turns SIGINT into the console's Ctrl-C event,
 # but not reliably enough for a test; on Windows this is checked by hand.)
 if [ "$HOST" = posix ]; then
-    rm -f "$REC"
+    rm -f "$REC" "$GO"
     (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin2" RARUDU_RECORD="$REC" \
-        RARUDU_SLEEP=3 setsid "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
+        RARUDU_WAIT="$GO" setsid "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
     pid=$!
-    wait_until 5 grep -qs '^call$' "$REC"
+    started "$pid"
+    called 1
     kill -INT -- "-$pid"
-    wait "$pid"
-    RC=$?
+    called 2
+    let_go
+    wait_pid 10 "$pid"
     expect_rc "SIGINT during a call" 0
     [ "$(grep -c '^call$' "$REC")" = 2 ] || fail "SIGINT during a call: second area not called"
     [ "$(grep -c '^end$' "$REC")" = 1 ] || fail "SIGINT during a call: first call not ended by it"

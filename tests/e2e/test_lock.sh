@@ -14,12 +14,13 @@ for f in /proc/$$/fd/*; do readlink "$f"; done >>"$FDS"
 SH
 chmod +x "$T/bin/fds.sh"
 
-# A first live run, held in its first call.
-rm -f "$REC"
-(cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" RARUDU_SLEEP=3 \
+# A first live run, held in its first call until the checks beside it are done.
+rm -f "$REC" "$GO"
+(cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" RARUDU_WAIT="$GO" \
     ${RUNNER[@]+"${RUNNER[@]}"} "$MSGSWEEP" /D1 </dev/null >"$T/first.out" 2>"$T/first.err") &
 first=$!
-wait_until 5 grep -qs '^call$' "$REC"
+started "$first"
+called 1
 
 sweep VORIZA="$BOARD" PATH="$T/bin" -- /D1
 expect_rc "second live run" 4
@@ -42,8 +43,12 @@ sweep VORIZA="$BOARD" -- /D1 /N
 expect_rc "test run beside it" 0
 expect_grep "test run beside it" "$T/out" "    2:  b"
 
-wait "$first"
-RC=$?
+CHECKS=$((CHECKS + 1))
+running "$first" || fail "first live run: ended before the checks beside it"
+let_go
+called 2
+let_go
+wait_pid 10 "$first"
 expect_rc "first live run" 0
 [ "$(grep -c '^call$' "$REC")" = 2 ] || fail "first live run: both areas called once"
 
@@ -56,14 +61,17 @@ if [ "$HOST" = win32 ]; then
     # A sweep that is killed leaves the lock abandoned, which the next one takes. (Under
     # Wine the sweep's Windows process is the Unix process started here: killing it ends the
     # Windows process at once, as TerminateProcess would.)
-    rm -f "$REC"
-    (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" RARUDU_SLEEP=5 \
+    rm -f "$REC" "$GO"
+    (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin" RARUDU_RECORD="$REC" RARUDU_WAIT="$GO" \
         ${RUNNER[@]+"${RUNNER[@]}"} "$MSGSWEEP" /D1 </dev/null >/dev/null 2>&1) &
     first=$!
-    for _ in $(seq 100); do grep -q '^call$' "$REC" 2>/dev/null && break; sleep 0.05; done
+    started "$first"
+    called 1
     kill -KILL "$first"
-    wait "$first"
-    [ "$(grep -c '^call$' "$REC")" = 1 ] || fail "killed sweep: ended by itself"
+    wait_pid 10 "$first"
+    [ "$(grep -c '^call$' "$REC")" = 1 ] || fail "killed sweep: went on"
+    # Its processor, left waiting, is let go; the next sweep does not wait for it.
+    let_go
     sweep VORIZA="$BOARD" PATH="$T/bin" -- /D1
     expect_rc "after a killed sweep" 0
     finish

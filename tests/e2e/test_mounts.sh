@@ -18,7 +18,7 @@ fi
 . "$(dirname "$0")/lib.sh"
 need mount umount timeout
 # A mount left behind by a failed check would keep the temporary tree from being removed.
-trap 'umount -lq "$T/A" 2>/dev/null; rm -rf "$T"' EXIT
+on_exit 'umount -lq "$T/A" 2>/dev/null'
 
 board '1 C:\ONE One' '2 C:\TWO Two' '3 C:\THREE Three'
 # The record and the handshake's files stand in a directory of their own, below none that
@@ -43,9 +43,9 @@ mid_sweep() {
     (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/A:$T/B" RARUDU_RECORD="$REC" RARUDU_QUIET=1 \
         RARUDU_REWRITE="$TALK/go" RARUDU_REWRITE_TO="$TALK/sink" "$MSGSWEEP" /D1 </dev/null >"$T/out" 2>"$T/err") &
     pid=$!
+    started "$pid"
     timeout 20 bash -c 'exec 4>"$1"; shift; "$@"' _ "$TALK/go" "$@" || fail "$name: $* failed or timed out"
-    wait "$pid"
-    RC=$?
+    wait_pid 10 "$pid"
     rm -f "$TALK/go"
 }
 

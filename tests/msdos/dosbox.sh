@@ -3,31 +3,25 @@
 # start, and checks of the files the commands leave. The test script sets MSGSWEEPCOM,
 # DOSREC, CLOSESTD, LOWMEM, VERSION and BUILD_DIR in the environment (CTest does); KEEP=1
 # keeps the temporary drive for a look afterwards.
-set -u
-shopt -s lastpipe
-T=$(mktemp -d)
-[ -n "${KEEP:-}" ] || trap 'rm -rf "$T"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 C=$T/c
 mkdir -p "$C"
 cp "$MSGSWEEPCOM" "$C/MSGSWEEP.COM"
 cp "$CLOSESTD" "$C/CLOSESTD.COM"
 cp "$LOWMEM" "$C/LOWMEM.COM"
 HEADLESS=$(dirname "${BASH_SOURCE[0]}")/../../dosbox/headless.conf  # shared with the runner
-FAILS=0
-CHECKS=0
 COMMANDS=()
 RUN=()   # a command that goes before dosbox, such as faketime and its clock
-
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
 
 # dos COMMAND...: DOS commands, run in order by the next start.
 dos() { COMMANDS+=("$@"); }
 
-# sweep NAME ARGS...: runs MSGSWEEP.COM with ARGS (redirections included) in the current
-# DOS directory; its standard output goes to C:\NAME.OUT, and C:\NAME.ST gets a line for
-# each status up to its exit status. (The shell opens a redirection even when the IF is
-# false, so each line is appended.) PARENT, when set, is the command that runs it.
-sweep() {
+# dos_sweep NAME ARGS...: a DOS command that runs MSGSWEEP.COM with ARGS (redirections
+# included) in the current DOS directory; its standard output goes to C:\NAME.OUT, and
+# C:\NAME.ST gets a line for each status up to its exit status. (The shell opens a
+# redirection even when the IF is false, so each line is appended.) PARENT, when set, is
+# the command that runs it.
+dos_sweep() {
     local name=$1
     shift
     dos "${PARENT:-}C:\\MSGSWEEP.COM $* >C:\\$name.OUT"
@@ -73,7 +67,7 @@ expect_file() {
     fi
 }
 
-# expect_status NAME STATUS: the exit status that sweep NAME recorded.
+# expect_status NAME STATUS: the exit status that dos_sweep NAME recorded.
 expect_status() {
     CHECKS=$((CHECKS + 1))
     local got
@@ -88,12 +82,4 @@ expect_line() {
         fail "$1: C:\\$2 has no line [$3]"
         tr -d '\r' <"$C/$2" 2>/dev/null | head -30
     }
-}
-
-# banner: the first three lines of every run.
-banner() { printf 'MSGSWEEP %s\nDelete Stale Messages on this system\n\n' "$VERSION"; }
-
-finish() {
-    echo "$CHECKS checks, $FAILS failed"
-    [ "$FAILS" -eq 0 ]
 }

@@ -27,32 +27,32 @@ RUN=(faketime '1990-10-14 09:05:00')
 # The recorder ends with status 1, which the sweep does not look at.
 dos 'SET VORIZA=C:\BOARD' 'SET PATH=C:\BIN;C:\TOOLS' 'SET DOSREC_EXIT=1' 'CD \BBS'
 dos 'SET >C:\SET.TXT'
-sweep LIVE /D100 /E30 /X '<C:\NOKEYS.TXT'
-sweep R10 /R10 /AONE.BBS '<C:\NOKEYS.TXT'
-sweep E30 /E30 /AONE.BBS '<C:\NOKEYS.TXT'
+dos_sweep LIVE /D100 /E30 /X '<C:\NOKEYS.TXT'
+dos_sweep R10 /R10 /AONE.BBS '<C:\NOKEYS.TXT'
+dos_sweep E30 /E30 /AONE.BBS '<C:\NOKEYS.TXT'
 # No PATH: only the current directory is searched.
 dos 'SET PATH=' 'CD \TOOLS'
-sweep NOPATH /D5 /AONE.BBS '<C:\NOKEYS.TXT'
+dos_sweep NOPATH /D5 /AONE.BBS '<C:\NOKEYS.TXT'
 dos 'CD \BBS'
-sweep NOTFOUND /D5 /AONE.BBS '<C:\NOKEYS.TXT'
+dos_sweep NOTFOUND /D5 /AONE.BBS '<C:\NOKEYS.TXT'
 # A directory named RARUDU.EXE ends the search, and the call fails.
 dos 'SET PATH=C:\TOOLS' 'CD \DIRCASE'
-sweep DIRCASE /D5 /AONE.BBS '<C:\NOKEYS.TXT'
+dos_sweep DIRCASE /D5 /AONE.BBS '<C:\NOKEYS.TXT'
 dos 'CD \BAD'
-sweep BADEXE /D5 /AONE.BBS '<C:\NOKEYS.TXT'
+dos_sweep BADEXE /D5 /AONE.BBS '<C:\NOKEYS.TXT'
 # Started by a parent that closed standard output: the processor still finds one open
 # (NUL), where its first file would have taken the handle; nothing can be written (5).
 dos 'CD \BBS'
-PARENT='C:\CLOSESTD.COM 1 ' sweep NOOUT /D5 /AONE.BBS '<C:\NOKEYS.TXT'
+PARENT='C:\CLOSESTD.COM 1 ' dos_sweep NOOUT /D5 /AONE.BBS '<C:\NOKEYS.TXT'
 # The processor rewrites the list in place: no area read after that is called. Saving the
 # same text again is no change.
 dos 'SET DOSREC_COPY=C:\BOARD\NEW.BBS C:\BOARD\CH.BBS'
-sweep CHANGED /D5 /ACH.BBS '<C:\NOKEYS.TXT'
+dos_sweep CHANGED /D5 /ACH.BBS '<C:\NOKEYS.TXT'
 dos 'SET DOSREC_COPY=C:\BOARD\SAME.BBS C:\BOARD\KEPT.BBS'
-sweep KEPT /D5 /AKEPT.BBS '<C:\NOKEYS.TXT'
+dos_sweep KEPT /D5 /AKEPT.BBS '<C:\NOKEYS.TXT'
 # A processor that stays resident has done its area. (It stays for the rest of the start.)
 dos 'SET DOSREC_COPY=' 'SET DOSREC_RESIDENT=1'
-sweep RESIDENT /D5 /AONE.BBS '<C:\NOKEYS.TXT'
+dos_sweep RESIDENT /D5 /AONE.BBS '<C:\NOKEYS.TXT'
 start
 
 # The processor's output stands between the listing line and the sweep's newline; its

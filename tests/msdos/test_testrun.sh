@@ -12,7 +12,7 @@ put NOKEYS.TXT ''
 RUN=(faketime '1990-10-14 09:05:00')
 
 dos 'SET VORIZA=C:\BOARD'
-sweep EXAMPLE /D100 /E30 /X /N '<C:\KEYN.TXT'
+dos_sweep EXAMPLE /D100 /E30 /X /N '<C:\KEYN.TXT'
 
 # The switch rows: each gives one test-run line for the first area.
 SWITCHES=(
@@ -31,52 +31,52 @@ SWITCHES=(
 )
 i=0
 for row in "${SWITCHES[@]}"; do
-    sweep "SW$i" "${row%%|*}" /N '<C:\NOKEYS.TXT'
+    dos_sweep "SW$i" "${row%%|*}" /N '<C:\NOKEYS.TXT'
     i=$((i + 1))
 done
 
 # Typed-ahead keys: x only brings the prompt up, n answers it, y ends the sweep at the
 # next prompt.
 put BOARD/THREE.BBS '1 A\\ One\r\n2 B\\ Two\r\n3 C\\ Three\r\n'
-sweep KEYS /N /ATHREE.BBS '<C:\KEYXNY.TXT'
+dos_sweep KEYS /N /ATHREE.BBS '<C:\KEYXNY.TXT'
 # The NUL device on standard input, as a batch file run at night would give it: no key.
-sweep NULKEYS /N /ATHREE.BBS '<NUL'
+dos_sweep NULKEYS /N /ATHREE.BBS '<NUL'
 # Started by a parent that closed standard input: the list file must not take its handle
 # and be read as keys.
-PARENT='C:\CLOSESTD.COM 0 ' sweep NOSTDIN /N /ATHREE.BBS
+PARENT='C:\CLOSESTD.COM 0 ' dos_sweep NOSTDIN /N /ATHREE.BBS
 # Started with less memory than its segment needs, though enough for DOS to load it: the
 # program refuses at once, with its reason on standard error (a file here), not in the
 # redirected output. LOWMEM leaves 2 KB more than DOS asks for the file, and the segment
 # holds 4 KB of stack beyond it.
 LOWPARAS=$(( ($(stat -c %s "$MSGSWEEPCOM") + 15) / 16 + 16 + 128 ))
-PARENT="C:\\LOWMEM.COM $LOWPARAS C:\\LOWMEM.ERR " sweep LOWMEM /N /ATHREE.BBS
+PARENT="C:\\LOWMEM.COM $LOWPARAS C:\\LOWMEM.ERR " dos_sweep LOWMEM /N /ATHREE.BBS
 
 # DOS text: CR LF and LF alone, a carriage return inside a line, a line of exactly 79
 # characters (no newline of its own: its description runs to the 79th character), and
 # a Ctrl-Z that ends the file in the middle of a line.
 LONG='79 C:\MAIL\EXACT The description of this line runs to the 79th character xxxxxx'
 put BOARD/TEXT.BBS "10 C:\\\\MAIL\\\\ONE One\r\n20 C:\\\\MAIL\\\\TWO Two\n30 C:\\\\MAIL\\\\THR Th\rree\r\n%s\r\n40 C:\\\\MAIL\\\\END Before\032 after\r\n50 C:\\\\MAIL\\\\GONE Gone\r\n" "$LONG"
-sweep TEXT /N /ATEXT.BBS '<C:\NOKEYS.TXT'
+dos_sweep TEXT /N /ATEXT.BBS '<C:\NOKEYS.TXT'
 
 # Not opened: no such file, a directory, a device (which would wait for input for ever).
 mkdir -p "$C/BOARD/ADIR.BBS"
-sweep MISSING /N /AMISSING.BBS '<C:\NOKEYS.TXT'
-sweep ADIR /N /AADIR.BBS '<C:\NOKEYS.TXT'
+dos_sweep MISSING /N /AMISSING.BBS '<C:\NOKEYS.TXT'
+dos_sweep ADIR /N /AADIR.BBS '<C:\NOKEYS.TXT'
 dos 'SET VORIZA=C:'
-sweep DEVICE /N /ANUL '<C:\NOKEYS.TXT'
+dos_sweep DEVICE /N /ANUL '<C:\NOKEYS.TXT'
 
 # VORIZA's limit is the base directory's, its closing backslash included (79 characters):
 # 78 and a backslash fit (and leave no room for the list file's name), 79 without one do
 # not.
 V78=C:\\$(printf 'V%.0s' $(seq 75))
 dos "SET VORIZA=$V78\\"
-sweep VFIT /N '<C:\NOKEYS.TXT'
+dos_sweep VFIT /N '<C:\NOKEYS.TXT'
 dos "SET VORIZA=${V78}W"
-sweep VLONG /N '<C:\NOKEYS.TXT'
+dos_sweep VLONG /N '<C:\NOKEYS.TXT'
 
 # Without VORIZA the list file is in the root of the current drive.
 dos 'SET VORIZA=' 'CD \BOARD'
-sweep NOBASE /N '<C:\NOKEYS.TXT'
+dos_sweep NOBASE /N '<C:\NOKEYS.TXT'
 start
 
 # top LIST: the lines a test run at the fixed clock prints before its listing.
@@ -193,7 +193,7 @@ for c in '2000-02-29 23:59:30|02-29-2000  23:59' '2100-03-01 00:00:00|03-01-2100
     '2107-12-31 12:34:00|12-31-2107  12:34'; do
     RUN=(faketime "${c%%|*}")
     dos 'SET VORIZA=C:\BOARD'
-    sweep CLOCK /N '<C:\NOKEYS.TXT'
+    dos_sweep CLOCK /N '<C:\NOKEYS.TXT'
     start
     expect_line "clock ${c%%|*}" CLOCK.OUT "Date/Time of this run           ${c#*|}"
 done
