@@ -202,9 +202,12 @@ kill -HUP -- "-$holdpid"
 wait_until 10 grep -qs '^call' "$T/z/DOSREC.LOG"
 tm send-keys -t z C-z
 wait_until 5 z_shows Stopped
-sleep 0.2
-zpid=$(pgrep -f "$T/z/tmp/msgsweep-dos")
-zstate=$(ps -o stat= -p "${zpid:-0}")
+# The emulator stops with the job: wait until it shows so. The stop then lasts longer than
+# the call's time limit (4 s) and its own run (2 s) together, which only running time may
+# count against the limit.
+z_state() { zpid=$(pgrep -f "$T/z/tmp/msgsweep-dos" | head -1); zstate=$(ps -o stat= -p "${zpid:-0}"); }
+z_stopped() { z_state; [ "${zstate:0:1}" = T ]; }
+wait_until 5 z_stopped
 sleep 5
 tm send-keys -t z fg Enter
 tm send-keys -t z 'echo "status=$?"' Enter
