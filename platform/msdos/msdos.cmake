@@ -29,7 +29,7 @@ endfunction()
 msdos_program(msgsweep MSGSWEEP.COM ${MSGSWEEP_SWEEP_SOURCES} ${PROJECT_SOURCE_DIR}/toolkit/parse.cpp
   ${PROJECT_SOURCE_DIR}/platform/dos/cmdline.cpp ${MSDOS_DIR}/msdos.cpp ${MSDOS_DIR}/break.S)
 target_include_directories(msgsweep PRIVATE ${PROJECT_SOURCE_DIR}/sweep
-  ${PROJECT_SOURCE_DIR}/toolkit)
+  ${PROJECT_SOURCE_DIR}/toolkit ${PROJECT_SOURCE_DIR}/base)
 target_compile_definitions(msgsweep PRIVATE MSGSWEEP_VERSION="${PROJECT_VERSION}")
 
 # The tests: DOSBox runs the program over boards of DOS text files, with the example DOS
