@@ -55,4 +55,3 @@ set(MSGSWEEP_OS_SOURCES
   platform/posix/syscalls.cpp
   ${MSGSWEEP_SPAWN_SOURCES_${spawn}}
   platform/posix/watch_${MSGSWEEP_WATCH}.cpp)
-set(MSGSWEEP_RANDOM_SOURCE platform/posix/random.cpp)

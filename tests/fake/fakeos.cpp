@@ -219,6 +219,8 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
 
 }  // namespace os
 
+// The toolkit's random source: what links the fake links the toolkit's parts, which have
+// none of their own (tests/fake/CMakeLists.txt).
 bool msgsweep::detail::random_bytes(void *buf, size_t n)
 {
     if (fake::random_bytes.size() < n) return false;
