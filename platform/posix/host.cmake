@@ -55,3 +55,4 @@ set(MSGSWEEP_OS_SOURCES
   platform/posix/syscalls.cpp
   ${MSGSWEEP_SPAWN_SOURCES_${spawn}}
   platform/posix/watch_${MSGSWEEP_WATCH}.cpp)
+set(MSGSWEEP_OS_LIBS msgsweep_dosname)

@@ -4,6 +4,7 @@ set(MSGSWEEP_OS_SOURCES
   platform/win32/console.cpp
   platform/win32/env.cpp
   platform/win32/files.cpp
+  platform/win32/progname.cpp
   platform/win32/run.cpp
   platform/win32/text.cpp)
 set(MSGSWEEP_ENTRY_SOURCE platform/win32/entry.cpp)
