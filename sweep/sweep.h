@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "ascii.h"
+#include "main.h"
 #include "platform.h"
 
 constexpr size_t line_size = 80;   // a line piece of the area list file: 79 characters
@@ -79,9 +80,6 @@ bool list_path();
 
 // The quit prompt: true when the answer is Y, false for N.
 bool quit_prompt();
-
-// The whole run over the switches in argv; returns the exit status.
-int MAIN(int argc, char **argv);
 
 // ---- The area list file (arealine.cpp) ---------------------------------------------------
 

@@ -9,8 +9,8 @@
 #include "crt.h"
 #include "int21.h"
 #include "platform.h"
+#include "main.h"
 #include "readhash.h"
-#include "sweep.h"
 
 using namespace int21;
 

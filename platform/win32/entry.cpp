@@ -5,9 +5,10 @@
 #include <cstdio>
 
 #include "cmdline.h"
+#include "main.h"
+#include "platform.h"
 #include "progname.h"
 #include "start.h"
-#include "sweep.h"
 
 namespace {
 
