@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// The chosen backend's sizes: os::path_size, os::path_list_size, os::env_block_size; and
-// os::host_separator.
+// The chosen backend's sizes: os::path_size, os::path_list_size, os::env_block_size,
+// os::checked_files, os::reread_size; and os::host_separator.
 #include <oshost.h>
 
 namespace os {
