@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The DOS backend's environment (copied from the environment segment at start), search
-// list, clock, settings and standard handles.
+// The DOS backend's environment (copied from the environment segment at start), clock
+// and standard handles.
 #include <cstdio>
 #include <cstring>
 
 #include "backend.h"
+#include "doshost.h"
 #include "int21.h"
 #include "platform.h"
 
@@ -57,26 +58,14 @@ char *start()
 
 }  // namespace msdos
 
+const char *doshost::environment() { return env_text; }
+
 namespace os {
-
-// ---- Host settings -----------------------------------------------------------------------
-
-// DOS has its own drives: there is nothing of the host's own to read.
-bool read_settings(char *err, size_t errsize)
-{
-    if (errsize) err[0] = 0;
-    return true;
-}
 
 // ---- Environment -------------------------------------------------------------------------
 
-const char *env_next(size_t *pos)
-{
-    const char *s = env_text + *pos;
-    if (!*s) return nullptr;
-    *pos += strlen(s) + 1;
-    return s;
-}
+// env_next and search_path walk env_text, and read_settings has nothing to read
+// (platform/common/doshost.*).
 
 const char *get_env(const char *name)
 {
@@ -85,18 +74,6 @@ const char *get_env(const char *name)
     for (const char *s; (s = env_next(&pos));)
         if (!memcmp(s, name, n) && s[n] == '=') return s + n + 1;
     return nullptr;
-}
-
-// PATH is already in DOS form.
-path_list search_path(char *buf, size_t size)
-{
-    const char *p = get_env("PATH");
-    if (size) buf[0] = 0;
-    if (!p || !*p) return path_list::none;
-    size_t n = strlen(p);
-    if (n >= size) return path_list::too_long;
-    memcpy(buf, p, n + 1);
-    return path_list::found;
 }
 
 // ---- Clock -------------------------------------------------------------------------------

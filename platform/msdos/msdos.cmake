@@ -27,7 +27,8 @@ function(msdos_program target comname)
 endfunction()
 
 msdos_program(msgsweep MSGSWEEP.COM ${MSGSWEEP_SWEEP_SOURCES} ${PROJECT_SOURCE_DIR}/toolkit/parse.cpp
-  ${PROJECT_SOURCE_DIR}/platform/common/cmdline.cpp ${PROJECT_SOURCE_DIR}/platform/common/readlog.cpp
+  ${PROJECT_SOURCE_DIR}/platform/common/cmdline.cpp ${PROJECT_SOURCE_DIR}/platform/common/doshost.cpp
+  ${PROJECT_SOURCE_DIR}/platform/common/readlog.cpp
   ${MSDOS_DIR}/entry.cpp ${MSDOS_DIR}/console.cpp ${MSDOS_DIR}/env.cpp ${MSDOS_DIR}/files.cpp
   ${MSDOS_DIR}/run.cpp ${MSDOS_DIR}/break.S)
 target_include_directories(msgsweep PRIVATE ${PROJECT_SOURCE_DIR}/sweep
