@@ -13,15 +13,38 @@
 
 namespace os {
 
-// ---- Host settings -----------------------------------------------------------------------
+// ---- Start -------------------------------------------------------------------------------
 
-// Reads the settings of the host's own (POSIX: the drive map MSGSWEEP_DRIVES), once, before
-// any name is looked up. False when one is bad, with the reason in err: the run ends then,
-// before the area list file is opened. True otherwise, with err empty or holding a note
-// for the operator on how a setting is taken (POSIX: a PATH entry read as two), which the
-// run shows as a warning before it goes on. A host without such settings (DOS, Windows)
-// answers true with err empty.
+// A run starts its host in three steps, each taken once and in this order, before any other
+// service is used:
+//   1. std_open       the standard files made safe, before anything else is opened
+//   2. read_settings  the host's own settings, before any name is looked up
+//   3. console_init   the console, before the listing is written, a key read or a program run
+// Between steps 1 and 2 the sweep answers --help and --version, which need standard output
+// alone: a bad setting (a drive map that names no directory) does not keep them from being
+// answered.
+
+// Step 1. Makes sure standard input, output and error are open, before anything else is
+// opened: a closed one is opened on the null device, so that no file opened later takes its
+// place (the area list read as keys, an area processor writing into a file it opened). Sets
+// *out_closed when standard output was closed (all that is written to it is lost). False
+// when a closed one could not be opened.
+bool std_open(bool *out_closed);
+
+// Step 2. Reads the settings of the host's own (POSIX: the drive map MSGSWEEP_DRIVES).
+// False when one is bad, with the reason in err: the run ends then, before the area list
+// file is opened. True otherwise, with err empty or holding a note for the operator on how
+// a setting is taken (POSIX: a PATH entry read as two), which the run shows as a warning
+// before it goes on. A host without such settings (DOS, Windows) answers true with err
+// empty.
 bool read_settings(char *err, size_t errsize);
+
+// Step 3. Sets up standard output (unbuffered on a character device, 512-byte buffer
+// otherwise), the keyboard (no echo, keys one at a time, when standard input is a
+// terminal) and the handlers that put the terminal back however the process ends or stops.
+// A sweep that is not in the foreground of its terminal (a background job) leaves the
+// terminal alone until it is brought to the foreground.
+void console_init();
 
 // ---- Environment -------------------------------------------------------------------------
 
@@ -53,15 +76,6 @@ int64_t now();
 
 // The local calendar date and time of day of a time stamp (honours the host's time zone).
 void local_time(int64_t t, date *d, time_of_day *tod);
-
-// ---- Standard files ----------------------------------------------------------------------
-
-// Makes sure standard input, output and error are open, before anything else is opened: a
-// closed one is opened on the null device, so that no file opened later takes its place
-// (the area list read as keys, an area processor writing into a file it opened). Sets
-// *out_closed when standard output was closed (all that is written to it is lost). False
-// when a closed one could not be opened.
-bool std_open(bool *out_closed);
 
 // ---- Files -------------------------------------------------------------------------------
 
@@ -119,13 +133,6 @@ enum class lock_result {
 lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t errsize);
 
 // ---- Console -----------------------------------------------------------------------------
-
-// Sets up standard output (unbuffered on a character device, 512-byte buffer otherwise),
-// the keyboard (no echo, keys one at a time, when standard input is a terminal) and the
-// handlers that put the terminal back however the process ends or stops. Called once,
-// first. A sweep that is not in the foreground of its terminal (a background job) leaves
-// the terminal alone until it is brought to the foreground.
-void console_init();
 
 // Is a key waiting? Never waits, and leaves the key for read_key. A background job has no
 // key waiting.

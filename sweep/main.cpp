@@ -285,7 +285,8 @@ static void unprocessed_line(long areas, const tally &t)
 int MAIN(int argc, char **argv)
 {
     reset_run();
-    // Before anything is opened: a closed standard descriptor would be taken by the list.
+    // The host's start, in its three steps (platform.h). Before anything is opened: a
+    // closed standard descriptor would be taken by the list.
     bool outclosed = false;
     if (!os::std_open(&outclosed)) return 1;
     if (outclosed) out_lost(EBADF);
