@@ -79,16 +79,21 @@ void local_time(int64_t t, date *d, time_of_day *tod);
 
 // ---- Files -------------------------------------------------------------------------------
 
-// Names handed to the services below are DOS names whose first hostlen bytes came from the
-// host in its own spelling (the working directory, a host PATH entry, a base directory in
-// host form): those parts are looked for in that spelling first, and in any letter case
-// only when it does not exist. The rest is DOS text, matched without regard to case. A
-// host whose names are DOS names (DOS, Windows) may ignore hostlen.
+// A name handed to the services below and to run_program: a DOS name whose first hostlen
+// bytes came from the host in its own spelling (the working directory, a host PATH entry, a
+// base directory in host form). Those bytes are looked for in that spelling first, and in
+// any letter case only when it does not exist; the rest is DOS text, matched without regard
+// to case. A host whose names are DOS names (DOS, Windows) may ignore hostlen.
+//   {"/srv/bbs\DUZOVE.BBS", 8}: /srv/bbs as the host spells it, then DUZOVE.BBS in any case
+struct dos_name {
+    const char *text;
+    size_t hostlen;
+};
 
 // Opens the regular file that a DOS name maps to, read-only and not inherited by children,
 // and sets *h to its handle. False when there is no such file, it is not a regular file, or
 // it cannot be read. Never blocks (a FIFO is refused, not waited on).
-bool open_file(const char *dosname, size_t hostlen, int *h);
+bool open_file(const dos_name &name, int *h);
 
 // Reads up to n bytes into buf and sets *got to the count, 0 at the end of the file. False
 // on a read error.
@@ -106,7 +111,7 @@ void close_file(int h);
 // attribute mask 0x37: plain, read-only, hidden, system, archive or directory. False also
 // when a directory on the way could not be searched (no permission, no descriptor left, an
 // I/O error): err then holds the reason; it is empty when the name simply does not exist.
-bool find_first(const char *dosname, size_t hostlen, char *err, size_t errsize);
+bool find_first(const dos_name &name, char *err, size_t errsize);
 
 // ---- The board lock ----------------------------------------------------------------------
 
@@ -130,7 +135,7 @@ enum class lock_result {
 //   the directory is not readable (711)  -> failed, "cannot open /srv/bbs: Permission
 //                                           denied; give the sweep's user read permission
 //                                           on the base directory"
-lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t errsize);
+lock_result lock_board(const dos_name &name, char *err, size_t errsize);
 
 // ---- Console -----------------------------------------------------------------------------
 
@@ -172,8 +177,7 @@ constexpr size_t tail_text = 126;
 
 // A program to run, in DOS form.
 struct program {
-    const char *fullname;  // the name the search found (C:\BBS\RARUDU.EXE)
-    size_t hostlen;        // its leading bytes in the host's spelling, as for the files
+    dos_name fullname;     // the name the search found (C:\BBS\RARUDU.EXE)
     const char *name;      // the name searched for ("rarudu.exe"), where a host wants one
                            // for the program's own name (POSIX: argv[0])
     const unsigned char *tail;  // DOS command tail: length byte, text, carriage return

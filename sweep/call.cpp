@@ -161,7 +161,7 @@ static char note[sizeof find.why];
 static bool found_at(const char *full, size_t hostlen, void *arg)
 {
     search *f = (search *)arg;
-    if (os::find_first(full, hostlen, note, sizeof note)) {
+    if (os::find_first({full, hostlen}, note, sizeof note)) {
         f->hostlen = hostlen;
         return true;
     }
@@ -222,7 +222,7 @@ call_result call_area(long area, const char *areadir, const run_options &opt)
     } else {
         make_tail(tail_buf, vals, 4);
         out_flush();
-        os::program prog{full_name, find.hostlen, proc_name, tail_buf, env_block, envlen};
+        os::program prog{{full_name, find.hostlen}, proc_name, tail_buf, env_block, envlen};
         if (!os::run_program(prog, &end_info, err_text, sizeof err_text))
             r = fail(area, err_text);
         else

@@ -223,7 +223,7 @@ static bool asked(int argc, char **argv, int *status)
 static int lock_board()
 {
     static char why[os::path_size + 256];
-    os::lock_result r = os::lock_board(VORIZA, base_host, why, sizeof why);
+    os::lock_result r = os::lock_board({VORIZA, base_host}, why, sizeof why);
     if (r == os::lock_result::busy) {
         warn("another live sweep of this board is running (it holds the lock on the "
              "base directory); not started");

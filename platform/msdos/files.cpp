@@ -80,12 +80,12 @@ constexpr int open_read_private = 0x80;  // read access; the handle is not inher
 
 // A device (CON, NUL, AUX...) is no list file: it could wait for input for ever. Names are
 // DOS names already: hostlen has nothing to tell here.
-bool open_file(const char *dosname, size_t, int *handle)
+bool open_file(const dos_name &name, int *handle)
 {
     open_name *n = names;
     while (n < names + os::checked_files && n->used) n++;
     if (n == names + os::checked_files) return false;
-    int h = int21::open(dosname, open_read_private);
+    int h = int21::open(name.text, open_read_private);
     if (h < 0) return false;
     int info = device_info(h);
     if (info < 0 || (info & device_bit)) {
@@ -93,9 +93,9 @@ bool open_file(const char *dosname, size_t, int *handle)
         return false;
     }
     *n = {true, h, {}};
-    if (!true_name(dosname, n->name)) {
-        size_t k = strlen(dosname);
-        if (k < sizeof n->name) memcpy(n->name, dosname, k + 1);
+    if (!true_name(name.text, n->name)) {
+        size_t k = strlen(name.text);
+        if (k < sizeof n->name) memcpy(n->name, name.text, k + 1);
     }
     if (!readlog::opened(h)) {
         n->used = false;
@@ -127,13 +127,13 @@ void close_file(int h)
 
 // Not found, no such path, no more entries, no such drive: the name does not exist. Any
 // other answer is a place that could not be searched.
-bool find_first(const char *dosname, size_t, char *err, size_t errsize)
+bool find_first(const dos_name &name, char *err, size_t errsize)
 {
     err[0] = 0;
-    int code = int21::find_first(dosname, 0x37);
+    int code = int21::find_first(name.text, 0x37);
     if (code == 0) return true;
     if (code != 2 && code != 3 && code != 18 && code != 15)
-        snprintf(err, errsize, "cannot search %s: DOS error %d", dosname, code);
+        snprintf(err, errsize, "cannot search %s: DOS error %d", name.text, code);
     return false;
 }
 
@@ -141,7 +141,7 @@ bool find_first(const char *dosname, size_t, char *err, size_t errsize)
 
 // DOS has no advisory lock (SHARE's locks are on byte ranges of open files, and SHARE may
 // not be loaded): a second sweep cannot start beside a first on one DOS machine anyway.
-lock_result lock_board(const char *, size_t, char *err, size_t errsize)
+lock_result lock_board(const dos_name &, char *err, size_t errsize)
 {
     if (errsize) err[0] = 0;
     return lock_result::no_locks;

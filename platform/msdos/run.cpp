@@ -62,7 +62,7 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
     ended(0, end);
     uint16_t seg = alloc((unsigned)((p.envlen + 15) / 16));
     if (!seg) {
-        snprintf(err, errsize, "cannot run %s: %s", p.fullname, exec_error(8));
+        snprintf(err, errsize, "cannot run %s: %s", p.fullname.text, exec_error(8));
         return false;
     }
     for (size_t i = 0; i < p.envlen; i++) poke(seg, (uint16_t)i, (uint8_t)p.env[i]);
@@ -74,12 +74,12 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
     params = {seg, near(p.tail), ds, near(fcb1), ds, near(fcb2), ds};
 
     msdos::child_starting();
-    int rc = exec(p.fullname, &params);
+    int rc = exec(p.fullname.text, &params);
     msdos::child_ended();
     if (rc == 0) ended(return_code() >> 8 & 0xFF, end);
     int21::free(seg);
     if (rc != 0) {
-        snprintf(err, errsize, "cannot run %s: %s", p.fullname, exec_error(rc));
+        snprintf(err, errsize, "cannot run %s: %s", p.fullname.text, exec_error(rc));
         return false;
     }
     return true;

@@ -119,10 +119,10 @@ using namespace posix;
 
 // A file that shows no size at open (a generated one: procfs) is read to where its reads
 // end, unchecked: its size means nothing to compare with.
-bool open_file(const char *dosname, size_t hostlen, int *handle)
+bool open_file(const dos_name &name, int *handle)
 {
     static char host[path_size];
-    if (dos::map_name(dosname, hostlen, drives(), host, sizeof host, host_tree) !=
+    if (dos::map_name(name.text, name.hostlen, drives(), host, sizeof host, host_tree) !=
         dos::map_result::found)
         return false;
     int h = open(host, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -186,11 +186,12 @@ static const char *lock_fix(int e)
 
 // Only a file system that cannot lock lets a live run go on without the lock; any other
 // failure (the directory cannot be found or opened, no descriptor left) ends it.
-lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t errsize)
+lock_result lock_board(const dos_name &name, char *err, size_t errsize)
 {
     static char host[path_size];
     err[0] = 0;
-    dos::map_result m = dos::map_name(dosname, hostlen, drives(), host, sizeof host, host_tree);
+    dos::map_result m =
+        dos::map_name(name.text, name.hostlen, drives(), host, sizeof host, host_tree);
     if (m != dos::map_result::found) {
         if (m == dos::map_result::unanswered)
             snprintf(err, errsize, "%s; %s", find_why,
@@ -198,7 +199,7 @@ lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t er
                                             "directories on the way"
                                           : lock_fix(find_errno));
         else
-            snprintf(err, errsize, "cannot find %s: no such directory; %s", dosname,
+            snprintf(err, errsize, "cannot find %s: no such directory; %s", name.text,
                      lock_fix(ENOENT));
         return lock_result::failed;
     }
@@ -228,11 +229,11 @@ lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t er
 
 // ---- Find-first --------------------------------------------------------------------------
 
-bool find_first(const char *dosname, size_t hostlen, char *err, size_t errsize)
+bool find_first(const dos_name &name, char *err, size_t errsize)
 {
     static char host[path_size];
     err[0] = 0;
-    dos::map_result r = posix::look_up(dosname, hostlen, host, sizeof host);
+    dos::map_result r = posix::look_up(name.text, name.hostlen, host, sizeof host);
     if (r == dos::map_result::unanswered) snprintf(err, errsize, "%s", find_why);
     return r == dos::map_result::found;
 }

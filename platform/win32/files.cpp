@@ -76,12 +76,12 @@ using namespace win32;
 // Only a disk file is a list file: a directory is refused by CreateFile itself, a device,
 // a pipe or the console by its type. Others may write, rename or delete it meanwhile, and
 // no child inherits it.
-bool open_file(const char *dosname, size_t, int *handle)
+bool open_file(const dos_name &name, int *handle)
 {
     int slot = 0;
     while (slot < checked_files && handles[slot]) slot++;
     if (slot == checked_files) return false;
-    HANDLE h = CreateFileA(dosname, GENERIC_READ,
+    HANDLE h = CreateFileA(name.text, GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -140,12 +140,12 @@ static bool absent(DWORD e)
 
 // Find-first on the full name: any file or directory matches, whatever its attributes;
 // the host's find-first never returns a volume label.
-bool find_first(const char *dosname, size_t, char *err, size_t errsize)
+bool find_first(const dos_name &name, char *err, size_t errsize)
 {
     static char why[512];
     err[0] = 0;
     WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA(dosname, &fd);
+    HANDLE h = FindFirstFileA(name.text, &fd);
     if (h != INVALID_HANDLE_VALUE) {
         FindClose(h);
         return true;
@@ -153,7 +153,7 @@ bool find_first(const char *dosname, size_t, char *err, size_t errsize)
     DWORD e = GetLastError();
     if (!absent(e)) {
         error_text(e, why, sizeof why);
-        snprintf(err, errsize, "cannot look up %s: %s", dosname, why);
+        snprintf(err, errsize, "cannot look up %s: %s", name.text, why);
     }
     return false;
 }
@@ -197,18 +197,18 @@ static bool names_unsupported(DWORD e)
     return e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION;
 }
 
-lock_result lock_board(const char *dosname, size_t, char *err, size_t errsize)
+lock_result lock_board(const dos_name &base, char *err, size_t errsize)
 {
     static wchar_t path[32768];
     static char why[512];
     err[0] = 0;
-    HANDLE dir = CreateFileA(dosname, FILE_READ_ATTRIBUTES,
+    HANDLE dir = CreateFileA(base.text, FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (dir == INVALID_HANDLE_VALUE) {
         DWORD e = GetLastError();
         error_text(e, why, sizeof why);
-        snprintf(err, errsize, "cannot open %s: %s; %s", dosname, why, lock_fix(e));
+        snprintf(err, errsize, "cannot open %s: %s; %s", base.text, why, lock_fix(e));
         return lock_result::failed;
     }
     DWORD n = GetFinalPathNameByHandleW(dir, path, (DWORD)(sizeof path / sizeof *path),
@@ -218,10 +218,10 @@ lock_result lock_board(const char *dosname, size_t, char *err, size_t errsize)
     if (n == 0 || n >= sizeof path / sizeof *path) {
         error_text(e, why, sizeof why);
         if (names_unsupported(e)) {
-            snprintf(err, errsize, "cannot name %s: %s", dosname, why);
+            snprintf(err, errsize, "cannot name %s: %s", base.text, why);
             return lock_result::unsupported;
         }
-        snprintf(err, errsize, "cannot name %s: %s; %s", dosname, why, lock_fix(e));
+        snprintf(err, errsize, "cannot name %s: %s; %s", base.text, why, lock_fix(e));
         return lock_result::failed;
     }
     CharUpperBuffW(path, n);
@@ -237,7 +237,7 @@ lock_result lock_board(const char *dosname, size_t, char *err, size_t errsize)
     if (!m) {
         e = GetLastError();
         error_text(e, why, sizeof why);
-        snprintf(err, errsize, "cannot lock %s: %s; %s", dosname, why, lock_fix(e));
+        snprintf(err, errsize, "cannot lock %s: %s; %s", base.text, why, lock_fix(e));
         return lock_result::failed;
     }
     DWORD w = WaitForSingleObject(m, 0);
@@ -249,7 +249,7 @@ lock_result lock_board(const char *dosname, size_t, char *err, size_t errsize)
     CloseHandle(m);
     if (w == WAIT_TIMEOUT) return lock_result::busy;
     error_text(e, why, sizeof why);
-    snprintf(err, errsize, "cannot lock %s: %s; %s", dosname, why, lock_fix(e));
+    snprintf(err, errsize, "cannot lock %s: %s; %s", base.text, why, lock_fix(e));
     return lock_result::failed;
 }
 

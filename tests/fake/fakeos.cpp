@@ -137,13 +137,13 @@ void local_time(int64_t, date *d, time_of_day *t)
     *t = {5, 9, 0, 0};
 }
 
-bool open_file(const char *dosname, size_t hostlen, int *h)
+bool open_file(const dos_name &name, int *h)
 {
-    opened.push_back({dosname, hostlen});
-    if (!files.count(dosname)) return false;
-    open_files.push_back({dosname, 0, true});
+    opened.push_back({name.text, name.hostlen});
+    if (!files.count(name.text)) return false;
+    open_files.push_back({name.text, 0, true});
     int k = (int)open_files.size() - 1;
-    if (!readlog::opened(k, !generated.count(dosname))) {
+    if (!readlog::opened(k, !generated.count(name.text))) {
         open_files.back().open = false;
         return false;
     }
@@ -172,16 +172,16 @@ void close_file(int h)
     open_files.at((size_t)h).open = false;
 }
 
-bool find_first(const char *dosname, size_t, char *err, size_t errsize)
+bool find_first(const dos_name &name, char *err, size_t errsize)
 {
-    auto it = unsearchable.find(dosname);
+    auto it = unsearchable.find(name.text);
     snprintf(err, errsize, "%s", it == unsearchable.end() ? "" : it->second.c_str());
-    return existing.count(dosname) > 0;
+    return existing.count(name.text) > 0;
 }
 
-lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t errsize)
+lock_result lock_board(const dos_name &name, char *err, size_t errsize)
 {
-    opened.push_back({dosname, hostlen});
+    opened.push_back({name.text, name.hostlen});
     lock_result r = (lock_result)lock_answer;
     snprintf(err, errsize, "%s",
              r == lock_result::unsupported ? "cannot lock /x: Operation not supported"
@@ -242,12 +242,12 @@ bool std_open(bool *out_closed)
 
 bool run_program(const program &p, ending *end, char *err, size_t errsize)
 {
-    Exec e{p.fullname, p.hostlen, p.name, std::string((const char *)p.tail + 1, p.tail[0]),
+    Exec e{p.fullname.text, p.fullname.hostlen, p.name, std::string((const char *)p.tail + 1, p.tail[0]),
            {}, std::string(p.env, p.envlen)};
     for (const char *s = p.env; *s; s += strlen(s) + 1) e.envp.push_back(s);
     execs.push_back(e);
     if (exec_fails) {
-        snprintf(err, errsize, "cannot run %s: Permission denied", p.fullname);
+        snprintf(err, errsize, "cannot run %s: Permission denied", p.fullname.text);
         return false;
     }
     end->killed = exec_signal != 0;

@@ -17,7 +17,7 @@ int OpenAndRead(const std::string &name, const std::string &text, size_t read)
     fake::files[name] = text;
     fake::read_chunk = read;
     int h = -1;
-    EXPECT_TRUE(os::open_file(name.c_str(), 0, &h)) << name;
+    EXPECT_TRUE(os::open_file({name.c_str(), 0}, &h)) << name;
     char buf[4096];
     size_t got = 0;
     EXPECT_TRUE(os::read_file(h, buf, sizeof buf, &got));
@@ -176,13 +176,13 @@ TEST(ChangeCheck, EveryOpenFileHasItsOwnLogUpToTheHostsNumber)
         h[i] = OpenAndRead("F" + std::to_string(i), "text " + std::to_string(i), 6);
     int more = -1;
     fake::files["MORE"] = "x";
-    EXPECT_FALSE(os::open_file("MORE", 0, &more));
+    EXPECT_FALSE(os::open_file({"MORE", 0}, &more));
     fake::files["F0"] = "TEXT 0";
     fake::written["F0"] = 200;
     EXPECT_TRUE(os::file_changed(h[0]));
     for (int i = 1; i < os::checked_files; i++) EXPECT_FALSE(os::file_changed(h[i])) << i;
     os::close_file(h[0]);
-    EXPECT_TRUE(os::open_file("MORE", 0, &more));
+    EXPECT_TRUE(os::open_file({"MORE", 0}, &more));
     os::close_file(more);
     for (int i = 1; i < os::checked_files; i++) os::close_file(h[i]);
 }
