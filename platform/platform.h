@@ -90,6 +90,12 @@ struct dos_name {
     size_t hostlen;
 };
 
+// Is this text (n bytes) a name in the host's own spelling, to be kept as written and
+// handed on as host-spelled bytes (dos_name::hostlen)? The sweep asks it of the base
+// directory and of each entry of the search list; a name that is not is DOS text.
+//   POSIX: "/srv/bbs" -> yes   "board" -> yes   "C:\BBS" -> no   "C:" -> no   "\BBS" -> no
+bool host_form(const char *s, size_t n);
+
 // Opens the regular file that a DOS name maps to, read-only and not inherited by children,
 // and sets *h to its handle. False when there is no such file, it is not a regular file, or
 // it cannot be read. Never blocks (a FIFO is refused, not waited on).

@@ -67,7 +67,7 @@ bool base_dir(const char *value)
 {
     if (!value) value = "";
     size_t n = strlen(value);
-    base_host = n > 0 && host_form(value, n) ? n : 0;
+    base_host = n > 0 && os::host_form(value, n) ? n : 0;
     size_t need = n + (n == 0 || value[n - 1] != '\\');
     if (need >= sizeof VORIZA) {
         out("VORIZA is too long (more than %d characters with its closing backslash)\n",

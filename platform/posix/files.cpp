@@ -115,6 +115,18 @@ namespace os {
 
 using namespace posix;
 
+// ---- Names -------------------------------------------------------------------------------
+
+// A POSIX name has no drive letter, and a backslash in it is a byte of a name, which a name
+// written for this host does not hold but a DOS name of a directory does: a name with
+// either is DOS text, any other the host's own.
+//   "/srv/bbs" -> yes    "board" -> yes    "C:\BBS" -> no    "C:" -> no    "\BBS" -> no
+bool host_form(const char *s, size_t n)
+{
+    if (n >= 2 && s[1] == ':') return false;
+    return !memchr(s, '\\', n);
+}
+
 // ---- The area list file ------------------------------------------------------------------
 
 // A file that shows no size at open (a generated one: procfs) is read to where its reads

@@ -228,6 +228,13 @@ bool current_dir(int drive, char *buf, size_t size)
     return true;
 }
 
+// The fake's host spells its names as POSIX does: no drive letter, no backslash.
+bool host_form(const char *s, size_t n)
+{
+    if (n >= 2 && s[1] == ':') return false;
+    return !memchr(s, '\\', n);
+}
+
 bool read_settings(char *err, size_t errsize)
 {
     snprintf(err, errsize, "%s", settings_error.c_str());
