@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The operating-system services the sweep uses, in the DOS terms it was designed around:
 // names are DOS names, programs receive a DOS command tail and environment block. Each
-// host's backend (platform/<host>/) implements them and translates to its host.
+// host's backend (platform/<host>/) implements them and translates to its host; what two
+// or more backends would write alike stands once in platform/common/.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A fake platform backend for the unit tests and the fuzz targets: environment, files, keys,
-// drives and program runs are all in memory, set up by each test.
+// drives and program runs are all in memory, set up by each test. Its files are read
+// through the change check of every backend (platform/common/readlog.*), with stamps of
+// the fake's own.
 #pragma once
 
 #include <cstdint>
