@@ -41,7 +41,8 @@ uint32_t clock_stamp()
     int y, mo, d, h, mi, s, hs;
     get_date(&y, &mo, &d);
     get_time(&h, &mi, &s, &hs);
-    return in_order((uint16_t)((y - 1980) << 9 | mo << 5 | d), (uint16_t)(h << 11 | mi << 5 | s / 2));
+    return in_order((uint16_t)((y - 1980) << 9 | mo << 5 | d),
+                    (uint16_t)(h << 11 | mi << 5 | s / 2));
 }
 
 }  // namespace

@@ -249,7 +249,8 @@ bool std_open(bool *out_closed)
 
 bool run_program(const program &p, ending *end, char *err, size_t errsize)
 {
-    Exec e{p.fullname.text, p.fullname.hostlen, p.name, std::string((const char *)p.tail + 1, p.tail[0]),
+    Exec e{p.fullname.text, p.fullname.hostlen, p.name,
+           std::string((const char *)p.tail + 1, p.tail[0]),
            {}, std::string(p.env, p.envlen)};
     for (const char *s = p.env; *s; s += strlen(s) + 1) e.envp.push_back(s);
     execs.push_back(e);
