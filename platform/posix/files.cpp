@@ -117,9 +117,9 @@ using namespace posix;
 
 // ---- Names -------------------------------------------------------------------------------
 
-// A POSIX name has no drive letter, and a backslash in it is a byte of a name, which a name
-// written for this host does not hold but a DOS name of a directory does: a name with
-// either is DOS text, any other the host's own.
+// On POSIX a backslash is an ordinary byte of a name, which names written for this host do
+// not use, while DOS names put it between directories; a drive letter is DOS's alone. A
+// name with either is DOS text; any other is the host's own.
 //   "/srv/bbs" -> yes    "board" -> yes    "C:\BBS" -> no    "C:" -> no    "\BBS" -> no
 bool host_form(const char *s, size_t n)
 {
