@@ -98,18 +98,21 @@ struct dos_name {
 bool host_form(const char *s, size_t n);
 
 // Opens the regular file that a DOS name maps to, read-only and not inherited by children,
-// and sets *h to its handle. False when there is no such file, it is not a regular file, or
-// it cannot be read. Never blocks (a FIFO is refused, not waited on).
+// and sets *h to its handle. False when there is no such file, it is not a regular file, it
+// cannot be read, or checked_files files are open already. Never blocks (a FIFO is refused,
+// not waited on).
 bool open_file(const dos_name &name, int *h);
 
 // Reads up to n bytes into buf and sets *got to the count, 0 at the end of the file. False
-// on a read error.
+// on a read error, and at an end where the file has become shorter than what was read of
+// it (the text just before it may be a line cut in two).
 bool read_file(int h, char *buf, size_t n, size_t *got);
 
 // Has the file changed under the reader? True when the bytes read from h so far are no
 // longer what the file holds at their place (it was rewritten there, or became shorter);
 // false when they still are, also when it only grew at its end or the same text was saved
-// again. Cheap while the file shows no sign of a write.
+// again. Cheap while the file shows no sign of a write. (The same for every host:
+// platform/common/readlog.*, over the backend's stamp of the file.)
 bool file_changed(int h);
 
 void close_file(int h);
