@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "dosname.h"
+#include "posix/dosname.h"
 #include "fuzz.h"
 #include "sweep.h"
 

@@ -1,27 +1,51 @@
 // SPDX-License-Identifier: MIT
 // The operating-system services the sweep uses, in the DOS terms it was designed around:
 // names are DOS names, programs receive a DOS command tail and environment block. Each
-// host's backend (platform/<host>/) implements them and translates to its host.
+// host's backend (platform/<host>/) implements them and translates to its host; what two
+// or more backends would write alike stands once in platform/common/.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// The chosen backend's sizes: os::path_size, os::path_list_size, os::env_block_size; and
-// os::host_separator.
+// The chosen backend's sizes: os::path_size, os::path_list_size, os::env_block_size,
+// os::checked_files, os::reread_size; and os::host_separator.
 #include <oshost.h>
 
 namespace os {
 
-// ---- Host settings -----------------------------------------------------------------------
+// ---- Start -------------------------------------------------------------------------------
 
-// Reads the settings of the host's own (POSIX: the drive map MSGSWEEP_DRIVES), once, before
-// any name is looked up. False when one is bad, with the reason in err: the run ends then,
-// before the area list file is opened. True otherwise, with err empty or holding a note
-// for the operator on how a setting is taken (POSIX: a PATH entry read as two), which the
-// run shows as a warning before it goes on. A host without such settings (DOS, Windows)
-// answers true with err empty.
+// A run starts its host in three steps, each taken once and in this order, before any other
+// service is used:
+//   1. std_open       the standard files made safe, before anything else is opened
+//   2. read_settings  the host's own settings, before any name is looked up
+//   3. console_init   the console, before the listing is written, a key read or a program run
+// Between steps 1 and 2 the sweep answers --help and --version, which need standard output
+// alone: a bad setting (a drive map that names no directory) does not keep them from being
+// answered.
+
+// Step 1. Makes sure standard input, output and error are open, before anything else is
+// opened: a closed one is opened on the null device, so that no file opened later takes its
+// place (the area list read as keys, an area processor writing into a file it opened). Sets
+// *out_closed when standard output was closed (all that is written to it is lost). False
+// when a closed one could not be opened.
+bool std_open(bool *out_closed);
+
+// Step 2. Reads the settings of the host's own (POSIX: the drive map MSGSWEEP_DRIVES).
+// False when one is bad, with the reason in err: the run ends then, before the area list
+// file is opened. True otherwise, with err empty or holding a note for the operator on how
+// a setting is taken (POSIX: a PATH entry read as two), which the run shows as a warning
+// before it goes on. A host without such settings (DOS, Windows) answers true with err
+// empty.
 bool read_settings(char *err, size_t errsize);
+
+// Step 3. Sets up standard output (unbuffered on a character device, 512-byte buffer
+// otherwise), the keyboard (no echo, keys one at a time, when standard input is a
+// terminal) and the handlers that put the terminal back however the process ends or stops.
+// A sweep that is not in the foreground of its terminal (a background job) leaves the
+// terminal alone until it is brought to the foreground.
+void console_init();
 
 // ---- Environment -------------------------------------------------------------------------
 
@@ -54,36 +78,41 @@ int64_t now();
 // The local calendar date and time of day of a time stamp (honours the host's time zone).
 void local_time(int64_t t, date *d, time_of_day *tod);
 
-// ---- Standard files ----------------------------------------------------------------------
-
-// Makes sure standard input, output and error are open, before anything else is opened: a
-// closed one is opened on the null device, so that no file opened later takes its place
-// (the area list read as keys, an area processor writing into a file it opened). Sets
-// *out_closed when standard output was closed (all that is written to it is lost). False
-// when a closed one could not be opened.
-bool std_open(bool *out_closed);
-
 // ---- Files -------------------------------------------------------------------------------
 
-// Names handed to the services below are DOS names whose first hostlen bytes came from the
-// host in its own spelling (the working directory, a host PATH entry, a base directory in
-// host form): those parts are looked for in that spelling first, and in any letter case
-// only when it does not exist. The rest is DOS text, matched without regard to case. A
-// host whose names are DOS names (DOS, Windows) may ignore hostlen.
+// A name handed to the services below and to run_program: a DOS name whose first hostlen
+// bytes came from the host in its own spelling (the working directory, a host PATH entry, a
+// base directory in host form). Those bytes are looked for in that spelling first, and in
+// any letter case only when it does not exist; the rest is DOS text, matched without regard
+// to case. A host whose names are DOS names (DOS, Windows) may ignore hostlen.
+//   {"/srv/bbs\DUZOVE.BBS", 8}: /srv/bbs as the host spells it, then DUZOVE.BBS in any case
+struct dos_name {
+    const char *text;
+    size_t hostlen;
+};
+
+// Is this text (n bytes) a name in the host's own spelling, to be kept as written and
+// handed on as host-spelled bytes (dos_name::hostlen)? The sweep asks it of the base
+// directory and of each entry of the search list; a name that is not is DOS text.
+//   POSIX: "/srv/bbs" -> yes   "board" -> yes   "C:\BBS" -> no   "C:" -> no   "\BBS" -> no
+bool host_form(const char *s, size_t n);
 
 // Opens the regular file that a DOS name maps to, read-only and not inherited by children,
-// and sets *h to its handle. False when there is no such file, it is not a regular file, or
-// it cannot be read. Never blocks (a FIFO is refused, not waited on).
-bool open_file(const char *dosname, size_t hostlen, int *h);
+// and sets *h to its handle. False when there is no such file, it is not a regular file, it
+// cannot be read, or checked_files files are open already. Never blocks (a FIFO is refused,
+// not waited on).
+bool open_file(const dos_name &name, int *h);
 
 // Reads up to n bytes into buf and sets *got to the count, 0 at the end of the file. False
-// on a read error.
+// on a read error, and at an end where the file has become shorter than what was read of
+// it (the text just before it may be a line cut in two).
 bool read_file(int h, char *buf, size_t n, size_t *got);
 
 // Has the file changed under the reader? True when the bytes read from h so far are no
 // longer what the file holds at their place (it was rewritten there, or became shorter);
 // false when they still are, also when it only grew at its end or the same text was saved
-// again. Cheap while the file shows no sign of a write.
+// again. Cheap while the file shows no sign of a write. (The same for every host:
+// platform/common/readlog.*, over the backend's stamp of the file.)
 bool file_changed(int h);
 
 void close_file(int h);
@@ -92,7 +121,7 @@ void close_file(int h);
 // attribute mask 0x37: plain, read-only, hidden, system, archive or directory. False also
 // when a directory on the way could not be searched (no permission, no descriptor left, an
 // I/O error): err then holds the reason; it is empty when the name simply does not exist.
-bool find_first(const char *dosname, size_t hostlen, char *err, size_t errsize);
+bool find_first(const dos_name &name, char *err, size_t errsize);
 
 // ---- The board lock ----------------------------------------------------------------------
 
@@ -116,16 +145,9 @@ enum class lock_result {
 //   the directory is not readable (711)  -> failed, "cannot open /srv/bbs: Permission
 //                                           denied; give the sweep's user read permission
 //                                           on the base directory"
-lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t errsize);
+lock_result lock_board(const dos_name &name, char *err, size_t errsize);
 
 // ---- Console -----------------------------------------------------------------------------
-
-// Sets up standard output (unbuffered on a character device, 512-byte buffer otherwise),
-// the keyboard (no echo, keys one at a time, when standard input is a terminal) and the
-// handlers that put the terminal back however the process ends or stops. Called once,
-// first. A sweep that is not in the foreground of its terminal (a background job) leaves
-// the terminal alone until it is brought to the foreground.
-void console_init();
 
 // Is a key waiting? Never waits, and leaves the key for read_key. A background job has no
 // key waiting.
@@ -165,8 +187,7 @@ constexpr size_t tail_text = 126;
 
 // A program to run, in DOS form.
 struct program {
-    const char *fullname;  // the name the search found (C:\BBS\RARUDU.EXE)
-    size_t hostlen;        // its leading bytes in the host's spelling, as for the files
+    dos_name fullname;     // the name the search found (C:\BBS\RARUDU.EXE)
     const char *name;      // the name searched for ("rarudu.exe"), where a host wants one
                            // for the program's own name (POSIX: argv[0])
     const unsigned char *tail;  // DOS command tail: length byte, text, carriage return

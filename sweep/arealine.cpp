@@ -20,7 +20,7 @@ bool text_open(text_file *f, const char *dosname, size_t hostlen, bool watch)
     f->line = 0;
     f->pos = f->len = 0;
     f->h = -1;
-    return os::open_file(dosname, hostlen, &f->h);
+    return os::open_file({dosname, hostlen}, &f->h);
 }
 
 // Makes the buffer hold at least one unread byte; false at the end of the file, after a

@@ -18,15 +18,6 @@ static char env_block[os::env_block_size];
 static char err_text[2 * os::path_size + 256];
 static os::ending end_info;
 
-// A name with a drive letter or a backslash is written in DOS form; any other came from
-// the host as it spells its own names.
-//   "/srv/bbs" -> yes    "board" -> yes    "C:\BBS" -> no    "C:" -> no    "\BBS" -> no
-bool host_form(const char *s, size_t n)
-{
-    if (n >= 2 && s[1] == ':') return false;
-    return !memchr(s, '\\', n);
-}
-
 size_t make_tail(unsigned char tail[os::tail_size], const char *const vals[], int n)
 {
     size_t len = 0;
@@ -94,7 +85,7 @@ static bool place(const char *entry, size_t len, const char *name, int drive, cu
                   char *full, size_t size, size_t *hostlen)
 {
     static char cwd[os::path_size];
-    bool host = entry && host_form(entry, len);
+    bool host = entry && os::host_form(entry, len);
     bool lettered = entry && len >= 2 && entry[1] == ':';
     char letter = lettered ? (char)to_upper((unsigned char)entry[0]) : (char)('A' + drive);
     if (lettered) {
@@ -161,7 +152,7 @@ static char note[sizeof find.why];
 static bool found_at(const char *full, size_t hostlen, void *arg)
 {
     search *f = (search *)arg;
-    if (os::find_first(full, hostlen, note, sizeof note)) {
+    if (os::find_first({full, hostlen}, note, sizeof note)) {
         f->hostlen = hostlen;
         return true;
     }
@@ -222,7 +213,7 @@ call_result call_area(long area, const char *areadir, const run_options &opt)
     } else {
         make_tail(tail_buf, vals, 4);
         out_flush();
-        os::program prog{full_name, find.hostlen, proc_name, tail_buf, env_block, envlen};
+        os::program prog{{full_name, find.hostlen}, proc_name, tail_buf, env_block, envlen};
         if (!os::run_program(prog, &end_info, err_text, sizeof err_text))
             r = fail(area, err_text);
         else

@@ -67,7 +67,7 @@ bool base_dir(const char *value)
 {
     if (!value) value = "";
     size_t n = strlen(value);
-    base_host = n > 0 && host_form(value, n) ? n : 0;
+    base_host = n > 0 && os::host_form(value, n) ? n : 0;
     size_t need = n + (n == 0 || value[n - 1] != '\\');
     if (need >= sizeof VORIZA) {
         out("VORIZA is too long (more than %d characters with its closing backslash)\n",
@@ -224,7 +224,7 @@ static bool asked(int argc, char **argv, int *status)
 static int lock_board()
 {
     static char why[os::path_size + 256];
-    os::lock_result r = os::lock_board(VORIZA, base_host, why, sizeof why);
+    os::lock_result r = os::lock_board({VORIZA, base_host}, why, sizeof why);
     if (r == os::lock_result::busy) {
         warn("another live sweep of this board is running (it holds the lock on the "
              "base directory); not started");
@@ -286,7 +286,8 @@ static void unprocessed_line(long areas, const tally &t)
 int MAIN(int argc, char **argv)
 {
     reset_run();
-    // Before anything is opened: a closed standard descriptor would be taken by the list.
+    // The host's start, in its three steps (platform.h). Before anything is opened: a
+    // closed standard descriptor would be taken by the list.
     bool outclosed = false;
     if (!os::std_open(&outclosed)) return 1;
     if (outclosed) out_lost(EBADF);

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "ascii.h"
+#include "main.h"
 #include "platform.h"
 
 constexpr size_t line_size = 80;   // a line piece of the area list file: 79 characters
@@ -79,9 +80,6 @@ bool list_path();
 
 // The quit prompt: true when the answer is Y, false for N.
 bool quit_prompt();
-
-// The whole run over the switches in argv; returns the exit status.
-int MAIN(int argc, char **argv);
 
 // ---- The area list file (arealine.cpp) ---------------------------------------------------
 
@@ -160,9 +158,6 @@ typedef const char *(*env_reader)(size_t *pos);
 // its zero byte. Returns its length, or 0 when it would be size bytes or longer.
 size_t make_env(char *block, size_t size, env_reader env, const char *fullname);
 
-// Is this text (n bytes) a name in the host's own form: no drive letter, no backslash?
-bool host_form(const char *s, size_t n);
-
 // The current directory of a drive (0 = A:), as os::current_dir answers it.
 typedef bool (*curdir_fn)(int drive, char *buf, size_t size);
 
@@ -171,7 +166,7 @@ typedef bool (*curdir_fn)(int drive, char *buf, size_t size);
 // entry of path (semicolons separate). Calls tryit for each until it answers true; then
 // returns true. False when no place matched. Each full name is upper case except its first
 // hostlen bytes, which keep the host's spelling: the current directory, and a whole entry
-// in host form (see host_form) after it and os::host_separator.
+// in host form (see os::host_form) after it and os::host_separator.
 bool search_places(const char *path, const char *name, int drive, curdir_fn curdir,
                    bool (*tryit)(const char *full, size_t hostlen, void *arg), void *arg);
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The toolkit's own call for secure random bytes, implemented by each host's backend folder
-// (platform/<host>/random.cpp); internal to the library and not installed.
+// The toolkit's own call for secure random bytes, implemented for each host beside it
+// (random_<host>.cpp, chosen by CMake); internal to the library and not installed.
 #pragma once
 
 #include <cstddef>

@@ -9,13 +9,13 @@ set(MSDOS_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(msdos_rt OBJECT ${MSDOS_DIR}/start.S ${MSDOS_DIR}/int21.S
   ${MSDOS_DIR}/int21.cpp ${MSDOS_DIR}/crt.cpp)
 target_include_directories(msdos_rt PUBLIC ${MSDOS_DIR} ${PROJECT_SOURCE_DIR}/platform
-  ${PROJECT_SOURCE_DIR}/platform/dos)
+  ${PROJECT_SOURCE_DIR}/platform/common)
 
 # Links a DOS program to <name>.elf and writes the .COM image next to it, checked for size.
 function(msdos_program target comname)
   add_executable(${target} ${ARGN} $<TARGET_OBJECTS:msdos_rt>)
   target_include_directories(${target} PRIVATE ${MSDOS_DIR} ${PROJECT_SOURCE_DIR}/platform
-    ${PROJECT_SOURCE_DIR}/platform/dos)
+    ${PROJECT_SOURCE_DIR}/platform/common)
   set_target_properties(${target} PROPERTIES SUFFIX ".elf" LINK_DEPENDS ${MSDOS_DIR}/com.ld)
   target_link_options(${target} PRIVATE -Wl,-T,${MSDOS_DIR}/com.ld)
   set(com ${CMAKE_CURRENT_BINARY_DIR}/${comname})
@@ -27,9 +27,12 @@ function(msdos_program target comname)
 endfunction()
 
 msdos_program(msgsweep MSGSWEEP.COM ${MSGSWEEP_SWEEP_SOURCES} ${PROJECT_SOURCE_DIR}/toolkit/parse.cpp
-  ${PROJECT_SOURCE_DIR}/platform/dos/cmdline.cpp ${MSDOS_DIR}/msdos.cpp ${MSDOS_DIR}/break.S)
+  ${PROJECT_SOURCE_DIR}/platform/common/cmdline.cpp ${PROJECT_SOURCE_DIR}/platform/common/doshost.cpp
+  ${PROJECT_SOURCE_DIR}/platform/common/readlog.cpp
+  ${MSDOS_DIR}/entry.cpp ${MSDOS_DIR}/console.cpp ${MSDOS_DIR}/env.cpp ${MSDOS_DIR}/files.cpp
+  ${MSDOS_DIR}/run.cpp ${MSDOS_DIR}/break.S)
 target_include_directories(msgsweep PRIVATE ${PROJECT_SOURCE_DIR}/sweep
-  ${PROJECT_SOURCE_DIR}/toolkit)
+  ${PROJECT_SOURCE_DIR}/toolkit ${PROJECT_SOURCE_DIR}/base)
 target_compile_definitions(msgsweep PRIVATE MSGSWEEP_VERSION="${PROJECT_VERSION}")
 
 # The tests: DOSBox runs the program over boards of DOS text files, with the example DOS

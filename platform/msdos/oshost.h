@@ -19,6 +19,12 @@ constexpr size_t path_list_size = 1024;
 // own code, data, stack and copy of its environment.
 constexpr size_t env_block_size = 8192;
 
+// The files open_file keeps open at once, each with its change check (the sweep reads one,
+// the area list), and the buffer that check reads them again through: small, in the one
+// segment that is all the program's memory.
+constexpr int checked_files = 2;
+constexpr size_t reread_size = 512;
+
 // The separator the search puts between a current directory and a PATH entry in host form:
 // DOS's own.
 constexpr char host_separator = '\\';

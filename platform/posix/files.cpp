@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The POSIX backend's files: DOS names mapped onto host files, the area list file read
-// with a check that it has not changed under the reader, the board lock and find-first.
+// The POSIX backend's files: DOS names mapped onto host files, the area list file and its
+// stamp for the change check (platform/common/readlog.h), the board lock and find-first.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,7 +15,7 @@
 #include "answers.h"
 #include "backend.h"
 #include "platform.h"
-#include "readhash.h"
+#include "readlog.h"
 #include "syscalls.h"
 #include "watch.h"
 
@@ -71,156 +71,106 @@ void forget_lookups() { dos::forget_answers(host_watch); }
 
 }  // namespace posix
 
+// ---- The list file's stamp ---------------------------------------------------------------
+
+// A file's times are those of its last write and its last change, in nanoseconds. A time
+// with no fraction of a second comes from a file system that keeps whole seconds: it is
+// trusted once the clock's second is past the time's by more than stamp_slack, as a second
+// write may come anywhere in the time's second. A time with a fraction is trusted a few
+// ticks of the kernel's coarse clock after it, fine_slack.
+//   10:00:05.000 -> trusted from 10:00:08.000 on    10:00:05.250 -> after 10:00:05.270
+constexpr int64_t ns_per_second = 1000000000;
+constexpr int64_t stamp_slack = 2;
+constexpr int64_t fine_slack = 20000000;
+
+static readlog::stamp_time time_of(const struct timespec &t)
+{
+    return {(int64_t)t.tv_sec * ns_per_second + t.tv_nsec,
+            t.tv_nsec == 0 ? (stamp_slack + 1) * ns_per_second - 1 : fine_slack};
+}
+
+// The size and times of the open file, with the clock read before them.
+bool readlog::stamp_of(int h, stamp *s)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    struct stat st;
+    if (fstat(h, &st) != 0) return false;
+    s->size = st.st_size;
+    s->clock = (int64_t)now.tv_sec * ns_per_second + now.tv_nsec;
+    s->time[0] = time_of(st.st_mtim);
+    s->time[1] = time_of(st.st_ctim);
+    return true;
+}
+
+long readlog::read_at(int h, int64_t at, char *buf, size_t n)
+{
+    for (;;) {
+        ssize_t r = pread(h, buf, n, (off_t)at);
+        if (r >= 0 || errno != EINTR) return (long)r;
+    }
+}
+
 namespace os {
 
 using namespace posix;
 
-// What has been read of an open file, so that a later look can tell whether the file still
-// holds it. Keeping the bytes themselves would take as much room as the file; a running
-// 64-bit FNV-1a hash of them takes eight bytes, and re-reading the same stretch and hashing
-// it again answers the question. The re-read is made only when the file shows a sign of a
-// write: its size or its change or modification time differs from when it was last found
-// unchanged. A second write within the same tick of the file times as the first leaves
-// them as they were, so a stamp is trusted only once the clock, read before the stamp was
-// taken, had passed that tick: a tick of the kernel's coarse clock on a file system with
-// fine times, stamp_slack seconds on one that keeps whole seconds.
-constexpr int read_slots = 8;
-constexpr long stamp_slack = 2;
-constexpr long fine_slack = 20000000;  // nanoseconds: a few ticks of the coarse clock
+// ---- Names -------------------------------------------------------------------------------
 
-struct read_log {
-    bool open;
-    int h;
-    bool sized;          // the host reported a size at open: 0 for generated files (procfs)
-    uint64_t hash;      // of every byte read so far
-    off_t count;        // bytes read so far
-    bool settled;       // the stamp below can be trusted to show a write
-    struct stat stamp;  // when the file was last found unchanged
-};
-
-static read_log read_logs[read_slots];
-static char check_buf[4096];
-
-static read_log *log_of(int h)
+// On POSIX a backslash is an ordinary byte of a name, which names written for this host do
+// not use, while DOS names put it between directories; a drive letter is DOS's alone. A
+// name with either is DOS text; any other is the host's own.
+//   "/srv/bbs" -> yes    "board" -> yes    "C:\BBS" -> no    "C:" -> no    "\BBS" -> no
+bool host_form(const char *s, size_t n)
 {
-    for (read_log &r : read_logs)
-        if (r.open && r.h == h) return &r;
-    return nullptr;
+    if (n >= 2 && s[1] == ':') return false;
+    return !memchr(s, '\\', n);
 }
 
-static bool same_stamp(const struct stat *a, const struct stat *b)
-{
-    return a->st_size == b->st_size && a->st_mtim.tv_sec == b->st_mtim.tv_sec &&
-           a->st_mtim.tv_nsec == b->st_mtim.tv_nsec && a->st_ctim.tv_sec == b->st_ctim.tv_sec &&
-           a->st_ctim.tv_nsec == b->st_ctim.tv_nsec;
-}
+// ---- The area list file ------------------------------------------------------------------
 
-static struct timespec clock_now()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now;
-}
-
-// Has the clock passed the tick of time stamp t (by the slack of its file system)?
-static bool tick_passed(const struct timespec &now, const struct timespec &t)
-{
-    if (t.tv_nsec == 0) return now.tv_sec > t.tv_sec + stamp_slack;
-    long long ns = (long long)(now.tv_sec - t.tv_sec) * 1000000000LL + (now.tv_nsec - t.tv_nsec);
-    return ns > fine_slack;
-}
-
-// Takes st as the file's stamp, with the clock as it was read before st was taken.
-static void take_stamp(read_log *r, const struct stat *st, const struct timespec &before)
-{
-    r->stamp = *st;
-    r->settled = tick_passed(before, st->st_mtim) && tick_passed(before, st->st_ctim);
-}
-
-bool open_file(const char *dosname, size_t hostlen, int *handle)
+// A file that shows no size at open (a generated one: procfs) is read to where its reads
+// end, unchecked: its size means nothing to compare with.
+bool open_file(const dos_name &name, int *handle)
 {
     static char host[path_size];
-    if (dos::map_name(dosname, hostlen, drives(), host, sizeof host, host_tree) !=
+    if (dos::map_name(name.text, name.hostlen, drives(), host, sizeof host, host_tree) !=
         dos::map_result::found)
         return false;
-    read_log *r = nullptr;
-    for (read_log &l : read_logs)
-        if (!l.open) r = &l;
-    if (!r) return false;
     int h = open(host, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (h < 0) return false;
-    struct timespec before = clock_now();
     struct stat st;
     if (fstat(h, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(h);
         return false;
     }
     fcntl(h, F_SETFL, fcntl(h, F_GETFL) & ~O_NONBLOCK);
-    r->open = true;
-    r->h = h;
-    r->sized = st.st_size > 0;
-    r->hash = dos::read_hash_start;
-    r->count = 0;
-    take_stamp(r, &st, before);
+    if (!readlog::opened(h, st.st_size > 0)) {
+        close(h);
+        return false;
+    }
     *handle = h;
     return true;
 }
 
-// The end of a file that has become shorter than what was read of it is a read error:
-// the text just before the end may be a line cut in two. A file that reported no size at
-// open (a generated one) is read to where its reads end.
 bool read_file(int h, char *buf, size_t n, size_t *got)
 {
-    read_log *log = log_of(h);
     *got = 0;
     for (;;) {
         ssize_t r = sys().read(h, buf, n);
         if (r > 0) {
-            if (log) {
-                log->hash = dos::read_hash(log->hash, buf, (size_t)r);
-                log->count += r;
-            }
+            readlog::took(h, buf, (size_t)r);
             *got = (size_t)r;
             return true;
         }
-        if (r == 0) {
-            struct stat st;
-            off_t at = lseek(h, 0, SEEK_CUR);
-            if (log && !log->sized) return true;
-            return !(fstat(h, &st) == 0 && at >= 0 && st.st_size < at);
-        }
+        if (r == 0) return readlog::whole(h);
         if (errno != EINTR) return false;
     }
 }
 
-bool file_changed(int h)
-{
-    read_log *log = log_of(h);
-    if (!log || !log->sized) return false;
-    struct timespec before = clock_now();
-    struct stat st;
-    if (fstat(h, &st) != 0) return true;
-    if (log->settled && same_stamp(&st, &log->stamp)) return false;
-    if (st.st_size < log->count) return true;
-    uint64_t v = dos::read_hash_start;
-    off_t at = 0;
-    while (at < log->count) {
-        size_t want = sizeof check_buf;
-        if ((off_t)want > log->count - at) want = (size_t)(log->count - at);
-        ssize_t r = pread(h, check_buf, want, at);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return true;
-        v = dos::read_hash(v, check_buf, (size_t)r);
-        at += r;
-    }
-    if (v != log->hash) return true;
-    take_stamp(log, &st, before);
-    return false;
-}
-
 void close_file(int h)
 {
-    if (read_log *log = log_of(h)) log->open = false;
+    readlog::closed(h);
     close(h);
 }
 
@@ -248,11 +198,12 @@ static const char *lock_fix(int e)
 
 // Only a file system that cannot lock lets a live run go on without the lock; any other
 // failure (the directory cannot be found or opened, no descriptor left) ends it.
-lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t errsize)
+lock_result lock_board(const dos_name &name, char *err, size_t errsize)
 {
     static char host[path_size];
     err[0] = 0;
-    dos::map_result m = dos::map_name(dosname, hostlen, drives(), host, sizeof host, host_tree);
+    dos::map_result m =
+        dos::map_name(name.text, name.hostlen, drives(), host, sizeof host, host_tree);
     if (m != dos::map_result::found) {
         if (m == dos::map_result::unanswered)
             snprintf(err, errsize, "%s; %s", find_why,
@@ -260,7 +211,7 @@ lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t er
                                             "directories on the way"
                                           : lock_fix(find_errno));
         else
-            snprintf(err, errsize, "cannot find %s: no such directory; %s", dosname,
+            snprintf(err, errsize, "cannot find %s: no such directory; %s", name.text,
                      lock_fix(ENOENT));
         return lock_result::failed;
     }
@@ -290,11 +241,11 @@ lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t er
 
 // ---- Find-first --------------------------------------------------------------------------
 
-bool find_first(const char *dosname, size_t hostlen, char *err, size_t errsize)
+bool find_first(const dos_name &name, char *err, size_t errsize)
 {
     static char host[path_size];
     err[0] = 0;
-    dos::map_result r = posix::look_up(dosname, hostlen, host, sizeof host);
+    dos::map_result r = posix::look_up(name.text, name.hostlen, host, sizeof host);
     if (r == dos::map_result::unanswered) snprintf(err, errsize, "%s", find_why);
     return r == dos::map_result::found;
 }

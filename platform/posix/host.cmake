@@ -56,4 +56,5 @@ set(MSGSWEEP_OS_SOURCES
   platform/posix/syscalls.cpp
   ${MSGSWEEP_SPAWN_SOURCES_${spawn}}
   platform/posix/watch_${MSGSWEEP_WATCH}.cpp)
-set(MSGSWEEP_RANDOM_SOURCE platform/posix/random.cpp)
+# dosname.cpp and answers.cpp, a library of their own (CMakeLists.txt) for the unit tests.
+set(MSGSWEEP_OS_LIBS msgsweep_dosname)

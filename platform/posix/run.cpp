@@ -209,9 +209,9 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
     static char host[path_size];
     err[0] = 0;
     ended(0, end);
-    dos::map_result found = posix::look_up(p.fullname, p.hostlen, host, sizeof host);
+    dos::map_result found = posix::look_up(p.fullname.text, p.fullname.hostlen, host, sizeof host);
     if (found != dos::map_result::found) {
-        snprintf(err, errsize, "cannot run %s: %s", p.fullname,
+        snprintf(err, errsize, "cannot run %s: %s", p.fullname.text,
                  found == dos::map_result::unanswered ? lookup_failure()
                                                       : "No such file or directory");
         return false;

@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "cmdline.h"
+#include "main.h"
+#include "platform.h"
+#include "progname.h"
 #include "start.h"
-#include "sweep.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ int main()
     const char *line = win32::start();
     words[0] = program;
     int n = 0;
-    if (!line || !dos::split_command(dos::skip_program(line), word_buf, sizeof word_buf,
+    if (!line || !dos::split_command(win32::skip_program(line), word_buf, sizeof word_buf,
                                      words + 1, max_words, &n)) {
         fputs("msgsweep: the command line is too long\n", stderr);
         os::exit(1);

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The Windows backend's start, settings, environment, search list, clock and standard
-// handles. The command line and the environment are taken in the OEM code page, as DOS
-// text is written, so that a name with bytes above 0x7F means on Windows what it meant on
-// DOS.
+// The Windows backend's start, environment, clock and standard handles. The
+// command line and the environment are taken in the OEM code page, as DOS text is written,
+// so that a name with bytes above 0x7F means on Windows what it meant on DOS.
 #include "backend.h"
 
 #include <fcntl.h>
@@ -13,6 +12,7 @@
 #include <ctime>
 
 #include "caltime.h"
+#include "doshost.h"
 #include "platform.h"
 #include "start.h"
 
@@ -79,18 +79,12 @@ const char *start()
 
 }  // namespace win32
 
+// The environment as DOS keeps it, for env_next and search_path.
+const char *doshost::environment() { return win32::env_copy; }
+
 namespace os {
 
 using namespace win32;
-
-// ---- Host settings -----------------------------------------------------------------------
-
-// Windows' names are DOS names: no drive map or other setting of the host's own.
-bool read_settings(char *err, size_t errsize)
-{
-    if (errsize) err[0] = 0;
-    return true;
-}
 
 // ---- Environment -------------------------------------------------------------------------
 
@@ -103,28 +97,8 @@ const char *get_env(const char *name)
     return nullptr;
 }
 
-// DOS's own walk: *pos is the offset of the next string in the block.
-const char *env_next(size_t *pos)
-{
-    if (*pos >= env_copy_size || !env_copy[*pos]) return nullptr;
-    const char *s = env_copy + *pos;
-    *pos += strlen(s) + 1;
-    return s;
-}
-
-// PATH is already in DOS form: it is handed over as it stands, semicolons and all. Quotes
-// around an entry are not removed (DOS has none), so a quoted entry names no directory.
-//   C:\BBS;D:\TOOLS  -> C:\BBS;D:\TOOLS        (unset or empty) -> none
-path_list search_path(char *buf, size_t size)
-{
-    if (size) buf[0] = 0;
-    const char *p = get_env("PATH");
-    if (!p || !*p) return path_list::none;
-    size_t n = strlen(p);
-    if (n >= size) return path_list::too_long;
-    memcpy(buf, p, n + 1);
-    return path_list::found;
-}
+// env_next and search_path walk env_copy as DOS walks its block, and read_settings has
+// nothing to read (platform/common/doshost.*).
 
 // ---- Clock -------------------------------------------------------------------------------
 

@@ -22,6 +22,11 @@ constexpr size_t path_list_size = 32767 + 1;
 // failure like any other.
 constexpr size_t env_block_size = 256 * 1024;
 
+// The files open_file keeps open at once, each with its change check (the sweep reads one,
+// the area list), and the buffer that check reads them again through.
+constexpr int checked_files = 8;
+constexpr size_t reread_size = 4096;
+
 // The separator the search puts between a current directory and a PATH entry in host form:
 // Windows' own names are DOS names.
 constexpr char host_separator = '\\';

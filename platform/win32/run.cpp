@@ -256,13 +256,13 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
     static char why[512];
     err[0] = 0;
     ended(0, end);
-    if (!from_oem(p.fullname, -1, app, sizeof app / sizeof *app) ||
+    if (!from_oem(p.fullname.text, -1, app, sizeof app / sizeof *app) ||
         !command_line(p.name, p.tail, cmdline, sizeof cmdline / sizeof *cmdline)) {
-        snprintf(err, errsize, "cannot run %s: the name is too long", p.fullname);
+        snprintf(err, errsize, "cannot run %s: the name is too long", p.fullname.text);
         return false;
     }
     if (!environment(p.env, p.envlen)) {
-        snprintf(err, errsize, "cannot run %s: the environment is too large", p.fullname);
+        snprintf(err, errsize, "cannot run %s: the environment is too large", p.fullname.text);
         return false;
     }
 
@@ -287,7 +287,7 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
             return false;
         }
         error_text(code, why, sizeof why);
-        snprintf(err, errsize, "cannot run %s: %s", p.fullname, why);
+        snprintf(err, errsize, "cannot run %s: %s", p.fullname.text, why);
         return false;
     }
     ended(status, end);

@@ -9,6 +9,7 @@
 
 #include "platform.h"
 #include "random.h"
+#include "readlog.h"
 
 namespace fake {
 
@@ -27,6 +28,13 @@ std::string curdir;
 std::set<std::string> existing;
 std::map<std::string, std::string> unsearchable;
 long changed_after = -1;
+std::map<std::string, int64_t> written;
+int64_t stamp_clock = 100;
+bool no_stamp;
+bool size_unknown;
+std::set<std::string> generated;
+bool reread_fails;
+long reads_at;
 int lock_answer = (int)os::lock_result::held;
 std::vector<std::pair<std::string, size_t>> opened;
 std::vector<Exec> execs;
@@ -35,10 +43,32 @@ int exec_signal;
 bool exec_core;
 std::vector<unsigned char> random_bytes;
 
-static std::vector<std::pair<std::string, size_t>> open_files;
+// The open files by handle: the name and the read position; nothing once closed.
+struct fake_file {
+    std::string name;
+    size_t pos;
+    bool open;
+};
+static std::vector<fake_file> open_files;
+
+// The text of an open file as it stands now.
+static const std::string &text_of(const fake_file &f)
+{
+    static const std::string none;
+    auto it = files.find(f.name);
+    return it == files.end() ? none : it->second;
+}
+
+// Has the file reached changed_after?
+static bool rewritten(const fake_file &f)
+{
+    return changed_after >= 0 && f.pos >= (size_t)changed_after;
+}
 
 void reset()
 {
+    for (size_t h = 0; h < open_files.size(); h++)
+        if (open_files[h].open) readlog::closed((int)h);
     settings_error.clear();
     env.clear();
     environ_strings.clear();
@@ -54,6 +84,13 @@ void reset()
     existing.clear();
     unsearchable.clear();
     changed_after = -1;
+    written.clear();
+    stamp_clock = 100;
+    no_stamp = false;
+    size_unknown = false;
+    generated.clear();
+    reread_fails = false;
+    reads_at = 0;
     lock_answer = (int)os::lock_result::held;
     opened.clear();
     execs.clear();
@@ -100,45 +137,51 @@ void local_time(int64_t, date *d, time_of_day *t)
     *t = {5, 9, 0, 0};
 }
 
-bool open_file(const char *dosname, size_t hostlen, int *h)
+bool open_file(const dos_name &name, int *h)
 {
-    opened.push_back({dosname, hostlen});
-    auto it = files.find(dosname);
-    if (it == files.end()) return false;
-    open_files.push_back({it->second, 0});
-    *h = (int)open_files.size() - 1;
+    opened.push_back({name.text, name.hostlen});
+    if (!files.count(name.text)) return false;
+    open_files.push_back({name.text, 0, true});
+    int k = (int)open_files.size() - 1;
+    if (!readlog::opened(k, !generated.count(name.text))) {
+        open_files.back().open = false;
+        return false;
+    }
+    *h = k;
     return true;
 }
 
 bool read_file(int h, char *buf, size_t n, size_t *got)
 {
-    auto &[data, pos] = open_files.at((size_t)h);
+    fake_file &f = open_files.at((size_t)h);
+    const std::string &data = text_of(f);
     *got = 0;
-    if (fail_read_after >= 0 && pos >= (size_t)fail_read_after) return false;
-    size_t k = std::min({n, read_chunk, data.size() - pos});
-    memcpy(buf, data.data() + pos, k);
-    pos += k;
+    if (fail_read_after >= 0 && f.pos >= (size_t)fail_read_after) return false;
+    if (f.pos >= data.size()) return readlog::whole(h);
+    size_t k = std::min({n, read_chunk, data.size() - f.pos});
+    memcpy(buf, data.data() + f.pos, k);
+    f.pos += k;
+    readlog::took(h, buf, k);
     *got = k;
     return true;
 }
 
-bool file_changed(int h)
+void close_file(int h)
 {
-    return changed_after >= 0 && open_files.at((size_t)h).second >= (size_t)changed_after;
+    readlog::closed(h);
+    open_files.at((size_t)h).open = false;
 }
 
-void close_file(int) {}
-
-bool find_first(const char *dosname, size_t, char *err, size_t errsize)
+bool find_first(const dos_name &name, char *err, size_t errsize)
 {
-    auto it = unsearchable.find(dosname);
+    auto it = unsearchable.find(name.text);
     snprintf(err, errsize, "%s", it == unsearchable.end() ? "" : it->second.c_str());
-    return existing.count(dosname) > 0;
+    return existing.count(name.text) > 0;
 }
 
-lock_result lock_board(const char *dosname, size_t hostlen, char *err, size_t errsize)
+lock_result lock_board(const dos_name &name, char *err, size_t errsize)
 {
-    opened.push_back({dosname, hostlen});
+    opened.push_back({name.text, name.hostlen});
     lock_result r = (lock_result)lock_answer;
     snprintf(err, errsize, "%s",
              r == lock_result::unsupported ? "cannot lock /x: Operation not supported"
@@ -185,6 +228,13 @@ bool current_dir(int drive, char *buf, size_t size)
     return true;
 }
 
+// The fake's host spells its names as POSIX does: no drive letter, no backslash.
+bool host_form(const char *s, size_t n)
+{
+    if (n >= 2 && s[1] == ':') return false;
+    return !memchr(s, '\\', n);
+}
+
 bool read_settings(char *err, size_t errsize)
 {
     snprintf(err, errsize, "%s", settings_error.c_str());
@@ -199,12 +249,13 @@ bool std_open(bool *out_closed)
 
 bool run_program(const program &p, ending *end, char *err, size_t errsize)
 {
-    Exec e{p.fullname, p.hostlen, p.name, std::string((const char *)p.tail + 1, p.tail[0]),
+    Exec e{p.fullname.text, p.fullname.hostlen, p.name,
+           std::string((const char *)p.tail + 1, p.tail[0]),
            {}, std::string(p.env, p.envlen)};
     for (const char *s = p.env; *s; s += strlen(s) + 1) e.envp.push_back(s);
     execs.push_back(e);
     if (exec_fails) {
-        snprintf(err, errsize, "cannot run %s: Permission denied", p.fullname);
+        snprintf(err, errsize, "cannot run %s: Permission denied", p.fullname.text);
         return false;
     }
     end->killed = exec_signal != 0;
@@ -219,10 +270,39 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
 
 }  // namespace os
 
+// The toolkit's random source: what links the fake links the toolkit's parts, which have
+// none of their own (tests/fake/CMakeLists.txt).
 bool msgsweep::detail::random_bytes(void *buf, size_t n)
 {
     if (fake::random_bytes.size() < n) return false;
     memcpy(buf, fake::random_bytes.data(), n);
     fake::random_bytes.erase(fake::random_bytes.begin(), fake::random_bytes.begin() + (long)n);
     return true;
+}
+
+// The stamp and the read at an offset of the change check, over the open files' texts.
+
+bool readlog::stamp_of(int h, stamp *s)
+{
+    const fake_file &f = open_files.at((size_t)h);
+    if (no_stamp) return false;
+    auto w = written.find(f.name);
+    // A file rewritten by changed_after shows another time at every look.
+    int64_t t = (w == written.end() ? 0 : w->second) + (rewritten(f) ? 1 + (int64_t)f.pos : 0);
+    *s = {size_unknown ? unknown_size : (int64_t)text_of(f).size(), stamp_clock, {{t, 1}, {t, 1}}};
+    return true;
+}
+
+long readlog::read_at(int h, int64_t at, char *buf, size_t n)
+{
+    const fake_file &f = open_files.at((size_t)h);
+    const std::string &data = text_of(f);
+    reads_at++;
+    if (reread_fails) return -1;
+    if (at >= (int64_t)data.size()) return 0;
+    size_t k = std::min(n, data.size() - (size_t)at);
+    memcpy(buf, data.data() + at, k);
+    if (rewritten(f))
+        for (size_t i = 0; i < k; i++) buf[i] = (char)~buf[i];
+    return (long)k;
 }

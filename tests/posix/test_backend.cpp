@@ -76,7 +76,7 @@ TEST(Files, InterruptedReadIsMadeAgainAndAReadErrorIsOne)
     Calls calls(t);
 
     int h = -1;
-    ASSERT_TRUE(os::open_file(name.c_str(), name.size(), &h));
+    ASSERT_TRUE(os::open_file({name.c_str(), name.size()}, &h));
     char buf[64];
     size_t got = 0;
     read_faults = {EINTR, EINTR};
@@ -127,7 +127,7 @@ TEST(Lock, OnlyAFileSystemWithoutLocksLetsTheRunGoOn)
     char err[512];
     for (const auto &c : cases) {
         flock_faults = c.faults;
-        EXPECT_EQ(os::lock_board(base.c_str(), d.path.size(), err, sizeof err), c.want)
+        EXPECT_EQ(os::lock_board({base.c_str(), d.path.size()}, err, sizeof err), c.want)
             << c.err;
         EXPECT_EQ(std::string(err), c.err);
         EXPECT_TRUE(flock_faults.empty());
@@ -135,7 +135,7 @@ TEST(Lock, OnlyAFileSystemWithoutLocksLetsTheRunGoOn)
     // A base directory that has gone is no file system without locks.
     std::string gone = d.path + "/gone";
     base = gone + "\\";
-    EXPECT_EQ(os::lock_board(base.c_str(), gone.size(), err, sizeof err),
+    EXPECT_EQ(os::lock_board({base.c_str(), gone.size()}, err, sizeof err),
               os::lock_result::failed);
     EXPECT_EQ(std::string(err), "cannot find " + base +
                                     ": no such directory; set VORIZA to the board's base "
@@ -193,7 +193,7 @@ struct Call {
     std::string block;
     os::program prog() const
     {
-        return {fullname.c_str(), hostlen, "rarudu.exe", tail.data(), block.data(), block.size()};
+        return {{fullname.c_str(), hostlen}, "rarudu.exe", tail.data(), block.data(), block.size()};
     }
 };
 
@@ -440,7 +440,7 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
     // Does the name open as the list file?
     auto opens = [](const std::string &name, size_t hostlen) {
         int h = -1;
-        if (!os::open_file(name.c_str(), hostlen, &h)) return false;
+        if (!os::open_file({name.c_str(), hostlen}, &h)) return false;
         os::close_file(h);
         return true;
     };
@@ -456,8 +456,8 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
     // DOS names on the drives, a host-form name from the host's root.
     EXPECT_TRUE(opens("C:\\BBS\\DUZOVE.BBS", 0));
     EXPECT_TRUE(opens("\\BBS\\DUZOVE.BBS", 0));
-    EXPECT_TRUE(os::find_first("D:\\X", 0, buf, sizeof buf));
-    EXPECT_FALSE(os::find_first("C:\\HOST", 0, buf, sizeof buf));
+    EXPECT_TRUE(os::find_first({"D:\\X", 0}, buf, sizeof buf));
+    EXPECT_FALSE(os::find_first({"C:\\HOST", 0}, buf, sizeof buf));
     std::string hostdir = r + "/host";
     EXPECT_TRUE(opens(hostdir + "\\LIST", hostdir.size()));
     // ".." of DOS text stops at C:'s root, two directories above the working directory.
@@ -471,7 +471,7 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
     EXPECT_EQ(os::current_drive(), 3);
     EXPECT_EQ(dir(3), "x");
     EXPECT_EQ(dir(2), "");
-    EXPECT_FALSE(os::find_first("\\BBS", 0, buf, sizeof buf));  // \ is D:'s root now
+    EXPECT_FALSE(os::find_first({"\\BBS", 0}, buf, sizeof buf));  // \ is D:'s root now
 
     // On no drive: the working directory in host form; names without a drive letter on C:.
     In("/out");
@@ -482,7 +482,7 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
     EXPECT_TRUE(opens("\\BBS\\DUZOVE.BBS", 0));
     // ... and on the first drive of a map without C:.
     ASSERT_TRUE(posix::read_drives(("E=" + r + "/c;D=" + r + "/d").c_str(), err, sizeof err));
-    EXPECT_TRUE(os::find_first("\\BIN", 0, buf, sizeof buf));
+    EXPECT_TRUE(os::find_first({"\\BIN", 0}, buf, sizeof buf));
 }
 
 // The host's colon-separated PATH in DOS form: a DOS entry with a drive letter keeps its

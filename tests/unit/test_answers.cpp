@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "answers.h"
+#include "posix/answers.h"
 
 using dos::answer;
 using R = dos::map_result;

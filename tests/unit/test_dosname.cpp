@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "dosname.h"
+#include "posix/dosname.h"
 
 using dos::answer;
 using dos::host_dir;

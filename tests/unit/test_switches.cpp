@@ -10,6 +10,7 @@
 #include "fakeos.h"
 #include "sweep.h"
 #include "toolkit.h"
+#include "win32/progname.h"
 
 using namespace msgsweep;
 
@@ -124,7 +125,7 @@ TEST(SkipProgram, TheNameEndsAtItsClosingQuoteOrFirstBlank)
         {"\"unclosed /N", ""},
         {"", ""},
     };
-    for (const auto &c : cases) EXPECT_STREQ(dos::skip_program(c.first), c.second) << c.first;
+    for (const auto &c : cases) EXPECT_STREQ(win32::skip_program(c.first), c.second) << c.first;
 }
 
 TEST(SplitCmd, QuoteRightAfterLetterLeavesSwitchEmpty)

@@ -6,12 +6,13 @@
 #define NOMINMAX
 #include <windows.h>
 
-#include "answers.h"
 #include "ascii.h"
 #include "caltime.h"
 #include "cmdline.h"
-#include "dosname.h"
-#include "readhash.h"
 #include "platform.h"
+#include "posix/answers.h"
+#include "posix/dosname.h"
+#include "progname.h"
+#include "readhash.h"
 #include "sweep.h"
 #include "toolkit.h"

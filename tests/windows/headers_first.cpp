@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Compiles only: every header of the sweep, the platform layer and the toolkit first, the
 // Windows headers after them (see headers.cpp).
-#include "answers.h"
 #include "ascii.h"
 #include "caltime.h"
 #include "cmdline.h"
-#include "dosname.h"
-#include "readhash.h"
 #include "platform.h"
+#include "posix/answers.h"
+#include "posix/dosname.h"
+#include "progname.h"
+#include "readhash.h"
 #include "sweep.h"
 #include "toolkit.h"
 

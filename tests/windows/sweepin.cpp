@@ -15,9 +15,9 @@
 #include <cstring>
 #include <string>
 
+#include "main.h"
 #include "platform.h"
 #include "start.h"
-#include "sweep.h"
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The system's secure random source on POSIX hosts, for the toolkit's password maker; the
-// toolkit library carries it alone, without the rest of the backend.
+// The system's secure random source on POSIX hosts, for the toolkit's password maker.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Find-first answers kept while nothing in their directories changes: host-independent,
-// handed the host's directory questions and its directory change watch.
+// Find-first answers kept while nothing in their directories changes, for the POSIX
+// backend: like the mapping, handed the host's directory questions and its change watch.
 #pragma once
 
 #include <cstddef>

@@ -62,21 +62,4 @@ bool split_command(const char *line, char *buf, size_t size, char **words, int m
     return true;
 }
 
-//   "C:\Program Files\msgsweep.exe" /N   -> [ /N]
-//   msgsweep.exe /D1 /N                  -> [ /D1 /N]
-//   "C:\BBS\"/N                          -> [/N]
-//   msgsweep                             -> []
-//   "unclosed /N                         -> []
-const char *skip_program(const char *line)
-{
-    const char *p = line;
-    if (*p == '"') {
-        for (p++; *p && *p != '"'; p++) {
-        }
-        return *p ? p + 1 : p;
-    }
-    while (*p && *p != ' ' && *p != '\t') p++;
-    return p;
-}
-
 }  // namespace dos

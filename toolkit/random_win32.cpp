@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The system's secure random source on Windows, kept apart from the rest of the backend so
-// that the toolkit library can carry it alone.
-#include "win.h"
+// The system's secure random source on Windows, for the toolkit's password maker.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
 
 #include <bcrypt.h>
 

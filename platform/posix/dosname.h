@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Mapping of DOS-style names (drive, backslashes, any letter case) onto a host's files.
-// Host-independent: the backend supplies its drive map and the two directory questions.
+// Mapping of DOS-style names (drive, backslashes, any letter case) onto a host's files, for
+// the POSIX backend. It calls no host itself: the backend supplies its drive map and the two
+// directory questions, so that the tests run it over a tree of their own on every host.
 #pragma once
 
 #include <cstddef>

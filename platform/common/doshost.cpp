@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// The services that the hosts whose names and environment are DOS's answer alike
+// (doshost.h): no settings, the names kept as written, the environment strings in order,
+// and PATH in DOS form.
+#include "doshost.h"
+
+#include <cstring>
+
+#include "platform.h"
+
+namespace os {
+
+// ---- Host settings -----------------------------------------------------------------------
+
+// The host's names are DOS names, on its own drives: no drive map or other setting of the
+// host's own to read.
+bool read_settings(char *err, size_t errsize)
+{
+    if (errsize) err[0] = 0;
+    return true;
+}
+
+// ---- Names -------------------------------------------------------------------------------
+
+// The host reads DOS names with either slash and in any letter case. One with a drive
+// letter or a backslash is written as DOS writes names and is DOS text; any other (a name
+// relative to the current directory, or one with slashes alone) is kept as the operator
+// wrote it, as on a host whose names are its own: the search makes the same names of the
+// same search list on every host.
+//   "bin" -> yes    "/opt/tools" -> yes    "C:\BBS" -> no    "C:" -> no    "\BBS" -> no
+bool host_form(const char *s, size_t n)
+{
+    if (n >= 2 && s[1] == ':') return false;
+    return !memchr(s, '\\', n);
+}
+
+// ---- Environment -------------------------------------------------------------------------
+
+// DOS's own walk: *pos is the offset of the next string in the block.
+const char *env_next(size_t *pos)
+{
+    const char *s = doshost::environment() + *pos;
+    if (!*s) return nullptr;
+    *pos += strlen(s) + 1;
+    return s;
+}
+
+// PATH is already in DOS form: it is handed over as it stands, semicolons and all. Quotes
+// around an entry are not removed (DOS has none), so a quoted entry names no directory.
+//   C:\BBS;D:\TOOLS  -> C:\BBS;D:\TOOLS        (unset or empty) -> none
+path_list search_path(char *buf, size_t size)
+{
+    if (size) buf[0] = 0;
+    const char *p = get_env("PATH");
+    if (!p || !*p) return path_list::none;
+    size_t n = strlen(p);
+    if (n >= size) return path_list::too_long;
+    memcpy(buf, p, n + 1);
+    return path_list::found;
+}
+
+}  // namespace os

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// The DOS backend's program execution: the current drive and directory, and the area
+// processor run with load-and-execute from the DOS tail and block.
+#include <cstdio>
+#include <cstring>
+
+#include "backend.h"
+#include "int21.h"
+#include "platform.h"
+
+using namespace int21;
+
+namespace os {
+
+int current_drive() { return get_drive(); }
+
+bool current_dir(int drive, char *buf, size_t size)
+{
+    char dir[64];
+    if (!get_dir(drive, dir)) return false;
+    size_t n = strlen(dir);
+    if (n >= size) return false;
+    memcpy(buf, dir, n + 1);
+    return true;
+}
+
+constexpr size_t fcb_size = 37;
+
+static unsigned char fcb1[fcb_size], fcb2[fcb_size];
+static exec_block params;
+
+static const char *exec_error(int code)
+{
+    switch (code) {
+    case 2: return "File not found";
+    case 3: return "Path not found";
+    case 5: return "Access denied";
+    case 8: return "Not enough memory";
+    case 10: return "Bad environment";
+    case 11: return "Not a valid program";
+    default: return "DOS could not load it";
+    }
+}
+
+// How the program ended, from the high byte of 4Dh's return code:
+//   0 by itself -> ran   1 Ctrl-C -> interrupt   2 critical error -> killed
+//   3 stayed resident -> ran (its exit code is its own affair, as ever)
+static void ended(int how, ending *end)
+{
+    end->killed = how == 1 || how == 2;
+    end->interrupt = how == 1;
+    end->number = end->killed ? how : 0;
+    snprintf(end->cause, sizeof end->cause, "%s",
+             how == 1 ? "Ctrl-C" : how == 2 ? "a critical error (Abort)" : "");
+}
+
+// The tail goes to DOS as it is; the block is copied into memory of its own, as DOS wants
+// it on a paragraph boundary.
+bool run_program(const program &p, ending *end, char *err, size_t errsize)
+{
+    err[0] = 0;
+    ended(0, end);
+    uint16_t seg = alloc((unsigned)((p.envlen + 15) / 16));
+    if (!seg) {
+        snprintf(err, errsize, "cannot run %s: %s", p.fullname.text, exec_error(8));
+        return false;
+    }
+    for (size_t i = 0; i < p.envlen; i++) poke(seg, (uint16_t)i, (uint8_t)p.env[i]);
+
+    // The two default file control blocks, parsed from the tail's text in turn.
+    uint16_t next = parse_fcb(near(p.tail + 1), fcb1);
+    parse_fcb(next, fcb2);
+    uint16_t ds = own_segment();
+    params = {seg, near(p.tail), ds, near(fcb1), ds, near(fcb2), ds};
+
+    msdos::child_starting();
+    int rc = exec(p.fullname.text, &params);
+    msdos::child_ended();
+    if (rc == 0) ended(return_code() >> 8 & 0xFF, end);
+    int21::free(seg);
+    if (rc != 0) {
+        snprintf(err, errsize, "cannot run %s: %s", p.fullname.text, exec_error(rc));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace os
