@@ -23,6 +23,10 @@ namespace os {
 // answers true with err empty.
 bool read_settings(char *err, size_t errsize);
 
+// The part of the usage text (--help) that is the host's own: its settings, its exit
+// statuses, an example in its own shell and where its manual is; lines ended by "\n".
+const char *host_usage();
+
 // ---- Environment -------------------------------------------------------------------------
 
 // The value of the variable with exactly this name, or nullptr when it is not set.

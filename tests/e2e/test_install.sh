@@ -34,13 +34,50 @@ for s in /D /R /B /E /X /N /A VORIZA PATH; do
     expect_grep "README names $s" "$SOURCE_DIR/README.md" "$s"
 done
 expect_grep "manual version" "$MAN" "\"msgsweep $VERSION\""
-for sec in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES '"EXIT STATUS"' EXAMPLES '"SEE ALSO"'; do
-    expect_grep "manual section $sec" "$MAN" ".SH $sec"
-done
-for man in "$MAN" "$SOURCE_DIR/doc/msgsweep-dosbox.1"; do
+
+# Each host's help and manual page tell that host's settings, statuses and an example in
+# its own shell, and nothing of another host's: host|what they hold|what they must not.
+# The manual is one source; doc/hostpage.awk makes each host's page of it.
+HOSTDOC=(
+    'posix|MSGSWEEP_DRIVES;128+n;VORIZA=/srv/bbs msgsweep /D100 /E30 /X /N|SET VORIZA;SWEEP.BAT;ERRORLEVEL;0xC000013A'
+    'win32|SET VORIZA=C:\BBS;SWEEP.BAT;0xC000013A;another live sweep|MSGSWEEP_DRIVES;128+;cron;systemd;/srv/bbs;SIGTERM;SIGHUP'
+    'msdos|SET VORIZA=C:\BBS;SWEEP.BAT;IF ERRORLEVEL|MSGSWEEP_DRIVES;128+;cron;systemd;/srv/bbs;SIGTERM;SIGHUP;0xC000013A;another live sweep'
+)
+# The help's last line points to the host's manual.
+declare -A MANUAL_POINTER=([posix]='The whole reference: man msgsweep'
+    [win32]='The whole reference: msgsweep.txt, beside msgsweep.exe')
+for row in "${HOSTDOC[@]}"; do
+    IFS='|' read -r h has hasnot <<<"$row"
+    awk -v host="$h" -f "$SOURCE_DIR/doc/hostpage.awk" "$MAN" >"$T/$h.1" || fail "no $h page"
     CHECKS=$((CHECKS + 1))
-    groff -man -Tutf8 -ww -z "$man" 2>"$T/groff" || fail "$man does not render"
-    [ -s "$T/groff" ] && { fail "$man renders with warnings"; cat "$T/groff"; }
+    groff -man -Tutf8 -ww -z "$T/$h.1" 2>"$T/groff" || fail "the $h page does not render"
+    [ -s "$T/groff" ] && { fail "the $h page renders with warnings"; cat "$T/groff"; }
+    # The page as a reader sees it, lines joined, so that a phrase broken over two lines
+    # is found.
+    groff -man -rHY=0 -Tascii -P-cbou "$T/$h.1" 2>/dev/null | tr -s ' \n' '  ' >"$T/$h.txt"
+    docs=("$T/$h.txt")
+    [ "$h" = "$HOST" ] && docs+=("$T/out")
+    for doc in "${docs[@]}"; do
+        IFS=';' read -r -a words <<<"$has"
+        for w in "${words[@]}"; do expect_grep "$h: $(basename "$doc") names $w" "$doc" "$w"; done
+        IFS=';' read -r -a words <<<"$hasnot"
+        for w in "${words[@]}"; do
+            CHECKS=$((CHECKS + 1))
+            grep -qF -- "$w" "$doc" && fail "$h: $(basename "$doc") names $w"
+        done
+    done
+done
+# On DOS there is no lock: no status 4 in its list of statuses.
+grep -qx '\.B 4' "$T/msdos.1" && fail "the DOS page has a status 4"
+CHECKS=$((CHECKS + 1))
+[ "$(tail -1 "$T/out")" = "${MANUAL_POINTER[$HOST]}" ] || fail "help ends with: $(tail -1 "$T/out")"
+CHECKS=$((CHECKS + 1))
+
+for sec in OPTIONS FILES; do expect_grep "posix page section $sec" "$T/posix.1" ".SH $sec"; done
+for man in "$T/posix.1" "$SOURCE_DIR/doc/msgsweep-dosbox.1"; do
+    for sec in NAME SYNOPSIS DESCRIPTION ENVIRONMENT '"EXIT STATUS"' EXAMPLES '"SEE ALSO"'; do
+        expect_grep "$(basename "$man") section $sec" "$man" ".SH $sec"
+    done
     # man itself, as a user reads the page; it reports groff's warnings but exits 0 on them.
     if command -v man >/dev/null; then
         CHECKS=$((CHECKS + 1))
@@ -50,16 +87,20 @@ for man in "$MAN" "$SOURCE_DIR/doc/msgsweep-dosbox.1"; do
         fail "man is not installed"
     fi
 done
+CHECKS=$((CHECKS + 1))
+groff -man -Tutf8 -ww -z "$SOURCE_DIR/doc/msgsweep-dosbox.1" 2>"$T/groff" &&
+    [ ! -s "$T/groff" ] || { fail "msgsweep-dosbox.1 renders with warnings"; cat "$T/groff"; }
 
 # cmake --install puts in the program, the DOSBox runner with its launcher (where nasm built
 # it), the manual pages, the library and its header, the copyright file and changelog, and
 # the scheduling examples: no more, and not the stand-ins. For Windows: the program, the
-# manual as text, the README, the licence, the library and its header.
+# manual as text, the README, the licence, the library and its header, the example board,
+# and the stand-in in a folder of its own, never beside the program or in the board.
 cmake --install "$BUILD_DIR" --prefix "$T/root" >/dev/null || fail "install failed"
 (cd "$T/root" && find . -type f | sort) >"$T/files"
 if [ "$HOST" = win32 ]; then
-    printf '%s\n' ./LICENSE ./README.md ./include/msgsweep/toolkit.h ./lib/libmsgsweep-toolkit.a \
-        ./msgsweep.exe ./msgsweep.txt
+    printf '%s\n' ./LICENSE ./README.md ./example/DUZOVE.BBS ./include/msgsweep/toolkit.h \
+        ./lib/libmsgsweep-toolkit.a ./msgsweep.exe ./msgsweep.txt ./standin/rarudu.exe
 else {
     printf '%s\n' ./bin/msgsweep ./bin/msgsweep-dosbox ./include/msgsweep/toolkit.h \
         ./lib/libmsgsweep-toolkit.a \
@@ -85,9 +126,28 @@ if [ "$HOST" = win32 ]; then
         CHECKS=$((CHECKS + 1))
         grep -q 'EXIT STATUS' "$txt" || fail "ZIP archive: manual text has no EXIT STATUS"
         grep -qv $'\r$' "$txt" && fail "ZIP archive: manual text has lines without CR LF"
+        # It is the Windows page, as a reader sees it.
+        CHECKS=$((CHECKS + 1))
+        tr -d '\r' <"$txt" | tr -s ' \n' '  ' | cmp -s - "$T/win32.txt" ||
+            fail "ZIP archive: msgsweep.txt is not the Windows page"
+        CHECKS=$((CHECKS + 1))
+        grep -qv $'\r$' "$T"/zip/msgsweep-*/example/DUZOVE.BBS &&
+            fail "ZIP archive: the example board has lines without CR LF"
         MSGSWEEP=$(ls "$T"/zip/msgsweep-*/msgsweep.exe)
         sweep -- --version
         printf 'msgsweep %s\n' "$VERSION" | expect_out "archived version"
+        # A trial as the README shows it: in the unpacked example board, a test run, then a
+        # live run with the stand-in copied in for it.
+        ZB=$(ls -d "$T"/zip/msgsweep-*/example)
+        WORK=$ZB
+        sweep VORIZA="$(hostpath "$ZB")" -- /D100 /E30 /X /N
+        expect_rc "ZIP board test run" 0
+        expect_grep "ZIP board test run" "$T/out" 'RARUDU /D C:\BBS\NET\ECHO01\ 100 /D30 /RX (would have been called)'
+        cp "$ZB/../standin/rarudu.exe" "$ZB/"
+        sweep VORIZA="$(hostpath "$ZB")" -- /D100 /E30 /X
+        expect_rc "ZIP board live run with the stand-in" 0
+        expect_grep "ZIP board live run with the stand-in" "$T/out" \
+            'rarudu.exe (stand-in) called with: [/D] [C:\BBS\NET\ECHO01\] [100] [/D30] [/RX]'
     else
         fail "no ZIP archive built"
     fi

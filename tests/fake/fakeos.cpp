@@ -185,6 +185,8 @@ bool current_dir(int drive, char *buf, size_t size)
     return true;
 }
 
+const char *host_usage() { return "The fake host's own lines.\n"; }
+
 bool read_settings(char *err, size_t errsize)
 {
     snprintf(err, errsize, "%s", settings_error.c_str());
