@@ -153,6 +153,32 @@ if [ "$HOST" = win32 ]; then
     fi
 fi
 
+# The DOSBox runner's help and version need no setting and run nothing: usage or version on
+# standard output, status 0. As the first argument only: later ones are the DOS tail.
+if [ "$HOST" = posix ]; then
+    RUNNER_BIN=$BUILD_DIR/dosbox/msgsweep-dosbox
+    (clean_exec "$RUNNER_BIN" --help >"$T/out" 2>"$T/err"); RC=$?
+    expect_rc "runner --help" 0
+    expect_err "runner --help" </dev/null
+    head -1 "$T/out" | grep -q '^Usage: msgsweep-dosbox ' || fail "runner --help: no usage line"
+    CHECKS=$((CHECKS + 1))
+    [ "$(tail -1 "$T/out")" = 'The whole reference: man msgsweep-dosbox' ] ||
+        fail "runner --help ends with: $(tail -1 "$T/out")"
+    for s in MSGSWEEP_DOS_PROGRAM MSGSWEEP_DRIVES MSGSWEEP_DOS_TIMEOUT MSGSWEEP_DOS_CYCLES \
+        MSGSWEEP_DOS_ENV MSGSWEEP_DOSBOX; do
+        expect_grep "runner --help names $s" "$T/out" "$s"
+        expect_grep "runner manual names $s" "$SOURCE_DIR/doc/msgsweep-dosbox.1" "$s"
+    done
+    (clean_exec "$RUNNER_BIN" --version >"$T/out" 2>"$T/err"); RC=$?
+    expect_rc "runner --version" 0
+    printf 'msgsweep-dosbox %s\n' "$VERSION" | expect_out "runner --version"
+    # Later in the line --help is the DOS program's: the run is attempted (and refused here,
+    # with no drive map).
+    (clean_exec "$RUNNER_BIN" /D --help >"$T/out" 2>"$T/err"); RC=$?
+    expect_rc "runner /D --help" 143
+    expect_grep "runner /D --help" "$T/err" "MSGSWEEP_DRIVES is not set"
+fi
+
 # The installed runner carries its launcher (the emulator stands in as false).
 if [ -f "$BUILD_DIR/dosbox/launch.com" ]; then
     (cd "$T/root/bin" && clean_exec PATH=/usr/bin:/bin MSGSWEEP_DRIVES="C=$T/root/bin" MSGSWEEP_DOSBOX=false \
