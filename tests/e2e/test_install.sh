@@ -73,9 +73,9 @@ CHECKS=$((CHECKS + 1))
 [ "$(tail -1 "$T/out")" = "${MANUAL_POINTER[$HOST]}" ] || fail "help ends with: $(tail -1 "$T/out")"
 CHECKS=$((CHECKS + 1))
 
-for sec in OPTIONS FILES; do expect_grep "posix page section $sec" "$T/posix.1" ".SH $sec"; done
+expect_grep "posix page section FILES" "$T/posix.1" ".SH FILES"
 for man in "$T/posix.1" "$SOURCE_DIR/doc/msgsweep-dosbox.1"; do
-    for sec in NAME SYNOPSIS DESCRIPTION ENVIRONMENT '"EXIT STATUS"' EXAMPLES '"SEE ALSO"'; do
+    for sec in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT '"EXIT STATUS"' EXAMPLES '"SEE ALSO"'; do
         expect_grep "$(basename "$man") section $sec" "$man" ".SH $sec"
     done
     # man itself, as a user reads the page; it reports groff's warnings but exits 0 on them.
@@ -90,6 +90,36 @@ done
 CHECKS=$((CHECKS + 1))
 groff -man -Tutf8 -ww -z "$SOURCE_DIR/doc/msgsweep-dosbox.1" 2>"$T/groff" &&
     [ ! -s "$T/groff" ] || { fail "msgsweep-dosbox.1 renders with warnings"; cat "$T/groff"; }
+
+# The README's first board, as a reader follows it: its list gives the test run the README
+# shows, and its stand-in, over the one-area list, the trial output it shows.
+if [ "$HOST" = posix ]; then
+    RM=$SOURCE_DIR/README.md
+    # between START: the README's lines after the line holding START, up to "EOF", with
+    # the four blanks of a code block removed; fenced START: the first fenced block after it.
+    between() { awk -v start="$1" 'p && /^ *EOF$/ { exit } p { sub(/^    /, ""); print } index($0, start) { p = 1 }' "$RM"; }
+    fenced() { awk -v start="$1" 'p == 2 && /^```$/ { exit } p == 2 { print } p == 1 && /^```$/ { p = 2 } !p && index($0, start) { p = 1 }' "$RM"; }
+    mkdir -p "$T/rm/trial"
+    between 'sudo tee /srv/bbs/DUZOVE.BBS' >"$T/rm/DUZOVE.BBS"
+    between 'sudo tee /srv/bbs/trial/rarudu.exe' >"$T/rm/trial/rarudu.exe"
+    chmod +x "$T/rm/trial/rarudu.exe"
+    printf '10 MAIL\\GENERAL General discussion\n' >"$T/rm/TRIAL.BBS"
+    CHECKS=$((CHECKS + 1))
+    [ "$(wc -l <"$T/rm/DUZOVE.BBS")" = 4 ] || fail "README: the first board has not four lines"
+    # The README's board is in /srv/bbs; this one is in $T/rm, so its Using: line differs.
+    WORK=$T/rm
+    sweep VORIZA="$T/rm" -- /D100 /E30 /N
+    expect_rc "README first board" 0
+    sed -i '/^Date\/Time/d; s|^Using: .*|Using: /SRV/BBS\\DUZOVE.BBS|' "$T/out"
+    fenced 'VORIZA=/srv/bbs msgsweep /D100 /E30 /N' | sed '/^Date\/Time/d' |
+        expect_out "README first board: the test run shown"
+    sweep VORIZA="$T/rm" PATH="$T/rm/trial:/usr/bin:/bin" -- /D100 /E30 /ATRIAL.BBS
+    expect_rc "README trial with the stand-in" 0
+    expect_grep "README trial with the stand-in" "$T/out" \
+        "rarudu.exe called in $T/rm with: [/D] [MAIL\GENERAL\] [100] [/D30]"
+    expect_grep "README shows the trial" "$RM" "rarudu.exe called in /srv/bbs with: [/D] [MAIL\GENERAL\] [100] [/D30]"
+    WORK=$T/work
+fi
 
 # cmake --install puts in the program, the DOSBox runner with its launcher (where nasm built
 # it), the manual pages, the library and its header, the copyright file and changelog, and
