@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Help and version without side effects, the manual page and the install rules (the
-# Debian package is test_package.sh); for Windows the ZIP archive.
+# Help and version without side effects, each host's help and manual page, the DOSBox
+# runner's help, the README's first board followed as written, and the install rules (the
+# Debian package is test_package.sh); for Windows the ZIP archive and a trial from it.
 . "$(dirname "$0")/lib.sh"
 
 # Help, in each spelling and anywhere on the line: usage on standard output, status 0, and
