@@ -13,6 +13,7 @@
 // (whatever SIGTERM's disposition was at its start), so that msgsweep counts the area as not
 // processed. Ctrl-C and Ctrl-\ end the emulator, and then this program by the same signal;
 // SIGTERM and SIGHUP are ignored, so the run finishes.
+// --help and --version, as the first argument, print the usage and the version.
 #include <signal.h>
 #include <unistd.h>
 
@@ -25,6 +26,10 @@
 #include "dossession.h"
 
 extern char **environ;
+
+#ifndef MSGSWEEP_VERSION
+#define MSGSWEEP_VERSION "0"
+#endif
 
 namespace {
 
@@ -55,10 +60,52 @@ void on_interrupt(int sig) { interrupted = sig; }
     die_by(SIGTERM);
 }
 
+const char usage_text[] =
+    "Usage: msgsweep-dosbox [argument ...]\n"
+    "       msgsweep-dosbox --help | --version\n"
+    "Runs the DOS program that MSGSWEEP_DOS_PROGRAM names once under headless\n"
+    "DOSBox, with its arguments, each after one blank, as the DOS command tail.\n"
+    "msgsweep needs no runner for a DOS program it finds as rarudu.exe: this is\n"
+    "for other callers, and for a headerless .COM program.\n"
+    "\n"
+    "Settings, from the environment:\n"
+    "  MSGSWEEP_DOS_PROGRAM  the DOS program's host path (needed)\n"
+    "  MSGSWEEP_DRIVES       the drive map, LETTER=hostdir;... (needed)\n"
+    "  MSGSWEEP_DOS_TIMEOUT  seconds of running time a run may take (300; 0: none)\n"
+    "  MSGSWEEP_DOS_CYCLES   the emulator's cycles (fixed 300000)\n"
+    "  MSGSWEEP_DOS_ENV      names of variables given to the DOS program\n"
+    "  MSGSWEEP_DOSBOX       the emulator program (dosbox)\n"
+    "\n"
+    "Exit status: the DOS program's exit code. A run that did not happen or did\n"
+    "not finish is reported on standard error, and the runner ends by SIGTERM.\n"
+    "\n"
+    "Example:\n"
+    "  MSGSWEEP_DRIVES=C=/srv/dos MSGSWEEP_DOS_PROGRAM=/srv/dos/bbs/RARUDU.COM \\\n"
+    "      msgsweep-dosbox /D 'C:\\MAIL\\GENERAL\\' 100\n"
+    "\n"
+    "The whole reference: man msgsweep-dosbox\n";
+
+// --help or --version as the first argument answers at once; any other first argument
+// begins the DOS program's tail (DOS programs ask for help with /?, which is passed on).
+// True then, with the status in *status: 0, or 1 when standard output could not take it.
+bool asked(int argc, char **argv, int *status)
+{
+    if (argc < 2) return false;
+    if (!strcmp(argv[1], "--help"))
+        fputs(usage_text, stdout);
+    else if (!strcmp(argv[1], "--version"))
+        printf("%s %s\n", me, MSGSWEEP_VERSION);
+    else
+        return false;
+    *status = fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    if (int status; asked(argc, argv, &status)) return status;
     signal(SIGTERM, SIG_IGN);
     signal(SIGHUP, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);  // a closed standard error does not end the run before its end

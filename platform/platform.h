@@ -47,6 +47,10 @@ bool read_settings(char *err, size_t errsize);
 // terminal alone until it is brought to the foreground.
 void console_init();
 
+// The part of the usage text (--help) that is the host's own: its settings, its exit
+// statuses, an example in its own shell and where its manual is; lines ended by "\n".
+const char *host_usage();
+
 // ---- Environment -------------------------------------------------------------------------
 
 // The value of the variable with exactly this name, or nullptr when it is not set.

@@ -162,8 +162,11 @@ bool quit_prompt()
     return key == 'Y';
 }
 
+// The usage text common to every host; the host's own part (its settings, statuses, an
+// example in its shell, where its manual is) follows it.
 static const char usage_text[] =
     "Usage: msgsweep [/Dn | /Rn | /Bn] [/En] [/X] [/N] [/Aname]\n"
+    "       msgsweep --help | --version\n"
     "Deletes stale messages: runs the area processor rarudu.exe once for every\n"
     "area in the board's area list file.\n"
     "\n"
@@ -174,24 +177,13 @@ static const char usage_text[] =
     "  /X       pass /RX as well\n"
     "  /N       test run: show the calls, run nothing\n"
     "  /Aname   the area list file, relative to the base directory (DUZOVE.BBS)\n"
+    "  --help, -h, /?, -?   show this text\n"
+    "  --version            show the version\n"
     "\n"
     "Switches may begin with - too; the value follows the letter directly.\n"
     "VORIZA names the board's base directory. rarudu.exe is looked for in the\n"
     "working directory, then along PATH. A key pressed during the sweep asks\n"
-    "whether to quit. On POSIX hosts MSGSWEEP_DRIVES maps DOS drives onto host\n"
-    "directories (C=/srv/dos;D=/srv/cd; unset, C: is /); with it set, a DOS\n"
-    "program found as rarudu.exe runs under DOSBox, one emulator for the sweep.\n"
-    "\n"
-    "Exit status: 0 done or quit; 1 not started (list file not opened, board\n"
-    "lock not taken); 2 an area not processed (call failed, processor ended by a\n"
-    "signal, no or cut directory); 3 list file not read to its end; 4 board\n"
-    "locked by another sweep; 5 standard output not written; 128+n ended by\n"
-    "signal n (129 also hangup).\n"
-    "\n"
-    "Example: VORIZA=/srv/bbs msgsweep /D100 /E30 /X /N\n"
-    "\n"
-    "  --help, -h, /?, -?   show this text\n"
-    "  --version            show the version\n";
+    "whether to quit.\n";
 
 // --help and its kin, or --version, anywhere on the command line answer at once, before
 // anything is read or run: true then, with the status in *status.
@@ -201,6 +193,7 @@ static bool asked(int argc, char **argv, int *status)
         const char *a = argv[i];
         if (!strcmp(a, "--help") || !strcmp(a, "-h") || !strcmp(a, "/?") || !strcmp(a, "-?")) {
             out("%s", usage_text);
+            out("%s", os::host_usage());
             *status = out_flush() ? 0 : 5;
             return true;
         }
@@ -211,6 +204,19 @@ static bool asked(int argc, char **argv, int *status)
         }
     }
     return false;
+}
+
+// Without VORIZA the list file is looked for in the root of the current drive, which is
+// seldom where a board is: when it is not found there, standard error says why.
+//   VORIZA unset -> "VORIZA is not set: ..."   VORIZA="" -> "VORIZA is empty: ..."
+//   VORIZA=C:\BBS -> nothing
+static void no_base_reason()
+{
+    const char *v = os::get_env("VORIZA");
+    if (v && *v) return;
+    warn("VORIZA is %s: the area list file was looked for in the root directory of the "
+         "current drive; set VORIZA to the board's base directory",
+         v ? "empty" : "not set");
 }
 
 // A live run holds the lock on the board's base directory for its whole run, so that a
@@ -318,6 +324,7 @@ int MAIN(int argc, char **argv)
     // speed.
     if (!text_open(&STREAM, list_name, base_host, !TESTONLY)) {
         out("Directory List File: [%s] does not exist\n", DUZOVE);
+        no_base_reason();
         return 1;
     }
     // A live run takes the board's lock here, before anything is listed (status 4 when

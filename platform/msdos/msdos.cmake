@@ -30,7 +30,8 @@ msdos_program(msgsweep MSGSWEEP.COM ${MSGSWEEP_SWEEP_SOURCES} ${PROJECT_SOURCE_D
   ${PROJECT_SOURCE_DIR}/platform/common/cmdline.cpp ${PROJECT_SOURCE_DIR}/platform/common/doshost.cpp
   ${PROJECT_SOURCE_DIR}/platform/common/readlog.cpp
   ${MSDOS_DIR}/entry.cpp ${MSDOS_DIR}/console.cpp ${MSDOS_DIR}/env.cpp ${MSDOS_DIR}/files.cpp
-  ${MSDOS_DIR}/run.cpp ${MSDOS_DIR}/break.S)
+  ${MSDOS_DIR}/run.cpp ${MSDOS_DIR}/break.S
+  ${MSDOS_DIR}/usage.cpp)
 target_include_directories(msgsweep PRIVATE ${PROJECT_SOURCE_DIR}/sweep
   ${PROJECT_SOURCE_DIR}/toolkit ${PROJECT_SOURCE_DIR}/base)
 target_compile_definitions(msgsweep PRIVATE MSGSWEEP_VERSION="${PROJECT_VERSION}")
@@ -65,9 +66,14 @@ if(MSGSWEEP_TESTS)
 endif()
 
 # The package: MSGSWEEP.COM at the top of a ZIP of its own, to copy to a DOS board, with
-# the licence under a name DOS can hold.
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM DESTINATION .)
+# its manual as DOS text and the licence under names DOS can hold, and the example board.
+include(${PROJECT_SOURCE_DIR}/doc/manual.cmake)
+msgsweep_manual(manual_text msdos ${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.TXT)
+include(${PROJECT_SOURCE_DIR}/packaging/board.cmake)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM ${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.TXT
+  DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.TXT)
+install(FILES ${MSGSWEEP_EXAMPLE_BOARD} DESTINATION EXAMPLE)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME msgsweep)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

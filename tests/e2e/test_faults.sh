@@ -49,7 +49,7 @@ echo 'msgsweep: line 1 of the area list is longer than 79 characters; the rest o
     expect_err "1 MB line"
 
 # Termination signals are POSIX's: Windows has none (its Ctrl-C and console close are
-# checked by hand, see the README).
+# checked by hand, see doc/hosts.md).
 if [ "$HOST" = posix ]; then
     # SIGTERM or SIGHUP while the prompt waits for a key: the sweep ends by that signal.
     board '1 C:\A a' '2 C:\B b'

@@ -31,9 +31,24 @@ if [ "$(id -u)" != 0 ]; then
 fi
 
 # An unset VORIZA is the root; C: is the root of drive C:, which is the host's root.
+# Standard error says why the list was looked for there when VORIZA was not set, and says
+# nothing when it was.
+reason="the area list file was looked for in the root directory of the current drive; set VORIZA to the board's base directory"
 check_refused "VORIZA unset" "\\DUZOVE.BBS" --
+echo "msgsweep: VORIZA is not set: $reason" | expect_err "VORIZA unset"
 check_refused "VORIZA empty" "\\DUZOVE.BBS" VORIZA= --
+echo "msgsweep: VORIZA is empty: $reason" | expect_err "VORIZA empty"
 check_refused "VORIZA C:" "C:\\DUZOVE.BBS" VORIZA=C: --
+expect_err "VORIZA C:" </dev/null
+if [ "$HOST" = posix ]; then
+    # The root of the current drive holds a list: it is read, with no word on VORIZA.
+    printf '1 C:\\MAIL\\ROOT In the root\n' >"$T/DUZOVE.BBS"
+    sweep MSGSWEEP_DRIVES="C=$T" -- /N
+    expect_rc "VORIZA unset, list in the root" 0
+    expect_grep "VORIZA unset, list in the root" "$T/out" "    1:  In the root"
+    expect_err "VORIZA unset, list in the root" </dev/null
+    rm "$T/DUZOVE.BBS"
+fi
 
 # Too long for the host: refused with a message naming what, exit status 1.
 sweep VORIZA="/$(printf 'x%.0s' $(seq 4100))" -- /N

@@ -85,7 +85,7 @@ grep -q "^ExecStart=$ROOT/usr/bin/msgsweep " "$T/units/msgsweep@.service" || fai
     systemd-analyze verify "./msgsweep@$inst.service" "./msgsweep@$inst.timer") >"$T/verify" 2>&1 ||
     fail "systemd-analyze verify fails"
 [ -s "$T/verify" ] && { fail "systemd-analyze verify complains"; cat "$T/verify"; }
-# The hardening and settings that the README describes.
+# The hardening and settings that the README and the manual describe.
 for want in Type=oneshot StandardInput=null ProtectSystem=strict ReadWritePaths=%f \
     WorkingDirectory=%f Environment=VORIZA=%f PrivateTmp=yes NoNewPrivileges=yes KillMode=mixed \
     'EnvironmentFile=/etc/msgsweep/%i.conf'; do

@@ -235,6 +235,8 @@ bool host_form(const char *s, size_t n)
     return !memchr(s, '\\', n);
 }
 
+const char *host_usage() { return "The fake host's own lines.\n"; }
+
 bool read_settings(char *err, size_t errsize)
 {
     snprintf(err, errsize, "%s", settings_error.c_str());

@@ -2,7 +2,7 @@
 # MSGSWEEP.COM's test runs in DOSBox: the example run byte for byte with DOS line ends,
 # the switch rows of the test-run line, keys from a redirected standard input, the DOS
 # text rules of the list file, list files that cannot be opened, a closed standard input,
-# and too little memory. One DOSBox start.
+# too little memory, and the help. One DOSBox start.
 . "$(dirname "$0")/dosbox.sh"
 
 put BOARD/DUZOVE.BBS '10 C:\\MAIL\\GENERAL General discussion\r\n20 C:\\MAIL\\SALES Sales and wanted\r\n'
@@ -74,9 +74,14 @@ dos_sweep VFIT /N '<C:\NOKEYS.TXT'
 dos "SET VORIZA=${V78}W"
 dos_sweep VLONG /N '<C:\NOKEYS.TXT'
 
-# Without VORIZA the list file is in the root of the current drive.
+# Without VORIZA the list file is in the root of the current drive; when it is not there,
+# standard error (a file here, through the parent LOWMEM) says why.
 dos 'SET VORIZA=' 'CD \BOARD'
 dos_sweep NOBASE /N '<C:\NOKEYS.TXT'
+PARENT='C:\LOWMEM.COM 8000 C:\NOBASE.ERR ' dos_sweep NOBASE2 /N '<C:\NOKEYS.TXT'
+
+# The help: DOS's own statuses and an example for its prompt, nothing of other hosts.
+dos_sweep HELP '/?'
 start
 
 # top LIST: the lines a test run at the fixed clock prints before its listing.
@@ -186,6 +191,21 @@ expect_status VLONG 1
 
 expect_line "no VORIZA" NOBASE.OUT 'Using: \DUZOVE.BBS'
 expect_status NOBASE 1
+expect_file "no VORIZA: the reason" NOBASE.ERR < <(echo "msgsweep: VORIZA is not set: the area list file was looked for in the root directory of the current drive; set VORIZA to the board's base directory" | crlf)
+expect_status NOBASE2 1
+
+expect_status HELP 0
+expect_line help HELP.OUT 'Usage: msgsweep [/Dn | /Rn | /Bn] [/En] [/X] [/N] [/Aname]'
+expect_line help HELP.OUT '  SET VORIZA=C:\BBS'
+expect_line help HELP.OUT '  MSGSWEEP /D100 /E30 /X <NUL >>SWEEP.LOG'
+expect_line help HELP.OUT 'file not read to its end; 5 standard output not written.'
+CHECKS=$((CHECKS + 1))
+[ "$(tr -d '\r' <"$C/HELP.OUT" | tail -1)" = 'The whole reference: MSGSWEEP.TXT, beside MSGSWEEP.COM' ] ||
+    fail "help: its last line is not the pointer to MSGSWEEP.TXT"
+for w in MSGSWEEP_DRIVES '128+' 'board locked' 'VORIZA=/srv' SIGTERM 0xC000013A; do
+    CHECKS=$((CHECKS + 1))
+    grep -qF -- "$w" "$C/HELP.OUT" && fail "help: names $w"
+done
 
 # The date line at other moments of the DOS clock: a leap day, a century that is no leap
 # year, the last minute of a day, and the last year DOS dates reach.
