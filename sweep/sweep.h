@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The area sweep's pieces, shared by its source files: the driver's module state (read
-// elsewhere, written only by the driver), the area list reader, and the processor call.
+// The area sweep's pieces, shared by its source files: the driver's run options and paths
+// (read elsewhere, written only by the driver), the area list reader, and the processor call.
 // All state is fixed-size and module-level; each run starts it afresh.
 #pragma once
 
@@ -28,10 +28,8 @@ extern short NUMBA;      // the count given with the mode switch
 extern short EXPDAYS;    // the expiry days given with /E
 
 // Paths.
-extern char VORIZA[os::path_size];     // the base directory, ending in a backslash
-extern size_t base_host;               // its leading bytes in the host's spelling (host form)
-extern char DUZOVE[os::path_size];     // the area list file, upper case
-extern char list_name[os::path_size];  // the same as written, for opening it
+extern char VORIZA[os::path_size];  // the base directory, ending in a backslash
+extern char DUZOVE[os::path_size];  // the area list file, upper case
 
 // What the area processor call is given of the run options.
 struct run_options {
@@ -67,16 +65,18 @@ short number_value(const char *s);
 // The driver's module state as at the start of a run: options, paths and output state.
 void reset_run();
 
-// Base directory from the value of VORIZA (nullptr when unset). False (after a message)
-// when it is too long.
-bool base_dir(const char *value);
+// Base directory from the value of VORIZA (nullptr when unset), and *hostlen how many of
+// its leading bytes keep the host's spelling (all of a value in host form, else none).
+// False (after a message) when it is too long.
+bool base_dir(const char *value, size_t *hostlen);
 
 // Run options from the switches; prints the test-run notice in a test run. False (after a
 // message) when a switch value that is used (/D, /R, /B, /E) is too long.
 bool read_options();
 
-// Completes DUZOVE from /A or the default name and upper-cases it. False when too long.
-bool list_path();
+// Completes DUZOVE from /A or the default name and upper-cases it; opened gets the same as
+// written, the name to open. False (after a message) when too long.
+bool list_path(char (&opened)[os::path_size]);
 
 // The quit prompt: true when the answer is Y, false for N.
 bool quit_prompt();

@@ -240,7 +240,7 @@ TEST(Options, OverlongSwitchValueRefusedOnlyWhereUsed)
     }
 }
 
-// list_name is the name opened: as written, its first base_host bytes (a VORIZA in host
+// listname is the name opened: as written, its first basehost bytes (a VORIZA in host
 // form) in the host's spelling.
 struct PathCase {
     const char *voriza;  // nullptr: unset
@@ -268,11 +268,13 @@ TEST(ListPath, BaseDirectoryAndListFileName)
     };
     for (const auto &c : cases) {
         Args a(c.args);
-        ASSERT_TRUE(base_dir(c.voriza));
-        ASSERT_TRUE(list_path());
+        size_t basehost = 99;
+        char listname[os::path_size] = "garbage";
+        ASSERT_TRUE(base_dir(c.voriza, &basehost));
+        ASSERT_TRUE(list_path(listname));
         EXPECT_STREQ(DUZOVE, c.duzove);
-        EXPECT_STREQ(list_name, c.listname);
-        EXPECT_EQ(base_host, c.basehost) << (c.voriza ? c.voriza : "(unset)");
+        EXPECT_STREQ(listname, c.listname);
+        EXPECT_EQ(basehost, c.basehost) << (c.voriza ? c.voriza : "(unset)");
     }
 }
 
@@ -292,9 +294,10 @@ TEST(ListPath, RefusesPathsBeyondHostLimit)
         {std::string(os::path_size - 1, 'b'), false},
         {std::string(os::path_size - 1, 'b') + "\\", false},
     };
+    size_t hostlen;
     for (const auto &c : cases) {
         testing::internal::CaptureStdout();
-        EXPECT_EQ(base_dir(c.value.c_str()), c.fits) << c.value.size();
+        EXPECT_EQ(base_dir(c.value.c_str(), &hostlen), c.fits) << c.value.size();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.fits ? "" : too_long);
         if (c.fits) {
             EXPECT_EQ(strlen(VORIZA), os::path_size - 1);
@@ -303,9 +306,10 @@ TEST(ListPath, RefusesPathsBeyondHostLimit)
 
     Args a({});
     std::string near(os::path_size - 11, 'b');  // with the backslash, 10 short of the limit
-    ASSERT_TRUE(base_dir(near.c_str()));
+    ASSERT_TRUE(base_dir(near.c_str(), &hostlen));
+    char listname[os::path_size];
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(list_path());
+    EXPECT_FALSE(list_path(listname));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Directory List File path is too long (more than 4095 characters)\n");
 }
