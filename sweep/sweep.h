@@ -161,14 +161,16 @@ size_t make_env(char *block, size_t size, env_reader env, const char *fullname);
 // The current directory of a drive (0 = A:), as os::current_dir answers it.
 typedef bool (*curdir_fn)(int drive, char *buf, size_t size);
 
-// Builds, in order, the full name of name in every place of the search: the current
-// directory of drive (os::no_drive: the host's working directory, in host form), then each
-// entry of path (semicolons separate). Calls tryit for each until it answers true; then
-// returns true. False when no place matched. Each full name is upper case except its first
-// hostlen bytes, which keep the host's spelling: the current directory, and a whole entry
-// in host form (see os::host_form) after it and os::host_separator.
-bool search_places(const char *path, const char *name, int drive, curdir_fn curdir,
-                   bool (*tryit)(const char *full, size_t hostlen, void *arg), void *arg);
+// Builds, in order, the full name of name in every place of the search, each in full[size]:
+// the current directory of drive (os::no_drive: the host's working directory, in host
+// form), then each entry of path (semicolons separate). Calls tryit for each until it
+// answers true, and returns that name (its text is full); {nullptr, 0} when no place
+// matched. Each full name is upper case except its first hostlen bytes, which keep the
+// host's spelling: the current directory, and a whole entry in host form (see
+// os::host_form) after it and os::host_separator.
+os::dos_name search_places(const char *path, const char *name, int drive, curdir_fn curdir,
+                           bool (*tryit)(const os::dos_name &full, void *arg), void *arg,
+                           char *full, size_t size);
 
 enum class call_result {
     shown,   // a test run: the call was shown, nothing run

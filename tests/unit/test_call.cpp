@@ -86,11 +86,26 @@ struct Tried {
     std::string hit;
 };
 
-bool Try(const char *full, size_t hostlen, void *arg)
+bool Try(const os::dos_name &full, void *arg)
 {
     Tried *t = (Tried *)arg;
-    t->names.push_back(std::string(full, hostlen) + "|" + std::string(full + hostlen));
+    t->names.push_back(std::string(full.text, full.hostlen) + "|" +
+                       std::string(full.text + full.hostlen));
     return t->names.back() == t->hit;
+}
+
+// The search over a buffer of its own; the name it returns, shown as Try shows it, or ""
+// when nothing was found.
+char full[os::path_size];
+
+std::string Find(const char *path, int drive, curdir_fn curdir, Tried *t)
+{
+    memset(full, 'x', sizeof full);
+    os::dos_name found = search_places(path, "rarudu.exe", drive, curdir, Try, t, full,
+                                       sizeof full);
+    if (!found.text) return "";
+    EXPECT_EQ(found.text, full);
+    return std::string(found.text, found.hostlen) + "|" + (found.text + found.hostlen);
 }
 
 bool CurDir(int drive, char *buf, size_t size)
@@ -132,7 +147,7 @@ TEST(Search, PlacesInOrder)
     };
     for (const auto &c : cases) {
         Tried t;
-        EXPECT_FALSE(search_places(c.path, "rarudu.exe", 2, CurDir, Try, &t));
+        EXPECT_EQ(Find(c.path, 2, CurDir, &t), "");
         EXPECT_EQ(t.names, c.names) << (c.path ? c.path : "(unset)");
     }
 }
@@ -141,7 +156,7 @@ TEST(Search, FirstMatchEndsIt)
 {
     Tried t;
     t.hit = "|C:\\UTIL\\RARUDU.EXE";
-    EXPECT_TRUE(search_places("\\util;D:", "rarudu.exe", 2, CurDir, Try, &t));
+    EXPECT_EQ(Find("\\util;D:", 2, CurDir, &t), t.hit);
     EXPECT_EQ(t.names.size(), 2u);
 }
 
@@ -160,8 +175,7 @@ TEST(Search, WorkingDirectoryOnNoDrive)
 {
     Tried t;
     // (@ stands just before A: it names no drive, and no working directory either.)
-    EXPECT_FALSE(search_places("\\util;bin;..\\Net;;d:sub;@:x;/opt", "rarudu.exe",
-                               os::no_drive, NoDrive, Try, &t));
+    EXPECT_EQ(Find("\\util;bin;..\\Net;;d:sub;@:x;/opt", os::no_drive, NoDrive, &t), "");
     EXPECT_EQ(t.names, (std::vector<std::string>{
                            "/home/w|\\RARUDU.EXE", "|\\UTIL\\RARUDU.EXE",
                            "/home/w" + sep + "bin|\\RARUDU.EXE", "/home/w|\\..\\NET\\RARUDU.EXE",
@@ -178,7 +192,7 @@ bool RootDir(int, char *buf, size_t)
 TEST(Search, RootAsCurrentDirectory)
 {
     Tried t;
-    search_places("x", "rarudu.exe", 2, RootDir, Try, &t);
+    Find("x", 2, RootDir, &t);
     EXPECT_EQ(t.names, (std::vector<std::string>{"C:\\|RARUDU.EXE", "C:\\x|\\RARUDU.EXE"}));
 }
 
