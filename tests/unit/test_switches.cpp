@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "cmdline.h"
 #include "fakeos.h"
 #include "sweep.h"
@@ -189,9 +190,9 @@ TEST(Options, SwitchRowsGiveRunOptions)
     for (const auto &c : cases) {
         ResetOptions();
         Args a(c.args);
-        testing::internal::CaptureStdout();
-        EXPECT_TRUE(read_options());
-        std::string out = testing::internal::GetCapturedStdout();
+        bool ok = false;
+        std::string out = Captured([&] { ok = read_options(); }).out;
+        EXPECT_TRUE(ok);
         std::string all;
         for (auto &w : c.args) all += w + " ";
         EXPECT_STREQ(DOCODE, c.docode) << all;
@@ -224,9 +225,8 @@ TEST(Options, OverlongSwitchValueRefusedOnlyWhereUsed)
     for (const auto &c : cases) {
         ResetOptions();
         Args a(c.args);
-        testing::internal::CaptureStdout();
-        bool ok = read_options();
-        std::string out = testing::internal::GetCapturedStdout();
+        bool ok = false;
+        std::string out = Captured([&] { ok = read_options(); }).out;
         std::string first = c.args[0].substr(0, 2);
         if (c.out) {
             EXPECT_FALSE(ok) << first;
@@ -296,9 +296,10 @@ TEST(ListPath, RefusesPathsBeyondHostLimit)
     };
     size_t hostlen;
     for (const auto &c : cases) {
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(base_dir(c.value.c_str(), &hostlen), c.fits) << c.value.size();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.fits ? "" : too_long);
+        bool ok = !c.fits;
+        EXPECT_EQ(Captured([&] { ok = base_dir(c.value.c_str(), &hostlen); }).out,
+                  c.fits ? "" : too_long);
+        EXPECT_EQ(ok, c.fits) << c.value.size();
         if (c.fits) {
             EXPECT_EQ(strlen(VORIZA), os::path_size - 1);
         }
@@ -308,10 +309,10 @@ TEST(ListPath, RefusesPathsBeyondHostLimit)
     std::string near(os::path_size - 11, 'b');  // with the backslash, 10 short of the limit
     ASSERT_TRUE(base_dir(near.c_str(), &hostlen));
     char listname[os::path_size];
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(list_path(listname));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    bool ok = true;
+    EXPECT_EQ(Captured([&] { ok = list_path(listname); }).out,
               "Directory List File path is too long (more than 4095 characters)\n");
+    EXPECT_FALSE(ok);
 }
 
 TEST(QuitPrompt, ReadsKeysUntilYOrNAndEndOfInputMeansY)
@@ -322,9 +323,8 @@ TEST(QuitPrompt, ReadsKeysUntilYOrNAndEndOfInputMeansY)
     for (const auto &[keys, answer] : cases) {
         fake::reset();
         fake::keys.assign(keys.begin(), keys.end());
-        testing::internal::CaptureStdout();
-        bool r = quit_prompt();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+        bool r = false;
+        EXPECT_EQ(Captured([&] { r = quit_prompt(); }).out,
                   "\n\nDo you wish to QUIT now [y/n]? " + answer + "\n\n");
         EXPECT_EQ(r, answer == "Y");
     }
