@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The sweep driver: banner, run options from the switches, the area list file read line by
-// line, one area processor call per area, the quit prompt, and the exit status.
+// The sweep driver, MAIN, in the three steps of a run: its start (banner, run options from
+// the switches, base directory, the area list file opened, the lock), the sweep (the list
+// read line by line, one area processor call per area, the quit prompt), its end (the
+// closing lines and the exit status).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
