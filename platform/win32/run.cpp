@@ -283,7 +283,7 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
         if (dos_program(app)) {
             snprintf(err, errsize, "cannot run %s: it is a 16-bit DOS program, which 64-bit "
                      "Windows cannot run (run the sweep under DOSBox, or on Linux with "
-                     "MSGSWEEP_DRIVES: see the README)", p.fullname);
+                     "MSGSWEEP_DRIVES: see the README)", p.fullname.text);
             return false;
         }
         error_text(code, why, sizeof why);
