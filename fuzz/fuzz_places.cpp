@@ -38,8 +38,10 @@ static dos::answer List(const char *host, void (*fn)(const char *, void *), void
 
 static size_t host_size;
 
-static bool Try(const char *full, size_t hostlen, void *)
+static bool Try(const os::dos_name &name, void *)
 {
+    const char *full = name.text;
+    size_t hostlen = name.hostlen;
     size_t len = strnlen(full, os::path_size);
     CHECK(len < os::path_size && len > 0 && hostlen <= len);
     for (size_t i = hostlen; i < len; i++) CHECK(!(full[i] >= 'a' && full[i] <= 'z'));
@@ -60,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *d, size_t n)
     std::vector<std::string> parts = Split(d + 2, n - 2, 2);
     cwd = parts[0];
     const char *path = parts.size() > 1 ? parts[1].c_str() : nullptr;
-    CHECK(!search_places(path, "rarudu.exe", drive, CurDir, Try, nullptr));
+    static char full[os::path_size];
+    CHECK(!search_places(path, "rarudu.exe", drive, CurDir, Try, nullptr, full, sizeof full).text);
     return 0;
 }

@@ -10,8 +10,8 @@ using ascii::to_upper;
 
 const char proc_name[] = "rarudu.exe";
 
-static char full_name[os::path_size];        // as the search found it
-static char env_name[os::path_size];         // the same in upper case
+static char full_name[os::path_size];        // the places of the search, one at a time
+static char env_name[os::path_size];         // the name found, in upper case
 static char path_list[os::path_list_size];   // the search list, DOS form
 static unsigned char tail_buf[os::tail_size];
 static char env_block[os::env_block_size];
@@ -120,43 +120,39 @@ static bool place(const char *entry, size_t len, const char *name, int drive, cu
 
 // ";C:\DOS" tries the root of the current drive, then C:\DOS; "C:\DOS;" tries only C:\DOS
 // after the current directory: the empty text after a closing semicolon is no entry.
-bool search_places(const char *path, const char *name, int drive, curdir_fn curdir,
-                   bool (*tryit)(const char *full, size_t hostlen, void *arg), void *arg)
+os::dos_name search_places(const char *path, const char *name, int drive, curdir_fn curdir,
+                           bool (*tryit)(const os::dos_name &full, void *arg), void *arg,
+                           char *full, size_t size)
 {
     size_t hostlen;
-    if (place(nullptr, 0, name, drive, curdir, full_name, sizeof full_name, &hostlen) &&
-        tryit(full_name, hostlen, arg))
-        return true;
+    if (place(nullptr, 0, name, drive, curdir, full, size, &hostlen) &&
+        tryit({full, hostlen}, arg))
+        return {full, hostlen};
     const char *p = path ? path : "";
     while (*p) {
         size_t n = strcspn(p, ";");
-        if (place(p, n, name, drive, curdir, full_name, sizeof full_name, &hostlen) &&
-            tryit(full_name, hostlen, arg))
-            return true;
+        if (place(p, n, name, drive, curdir, full, size, &hostlen) &&
+            tryit({full, hostlen}, arg))
+            return {full, hostlen};
         if (!p[n]) break;
         p += n + 1;
     }
-    return false;
+    return {nullptr, 0};
 }
 
-// What the search found: how much of full_name is in the host's spelling, and the first
-// reason a place could not be searched.
-struct search {
-    size_t hostlen;
+// The first reason a place of the search could not be searched; empty while none.
+struct unsearched {
     char why[os::path_size + 128];
 };
 
-static search find;
-static char note[sizeof find.why];
+static unsearched missed;
+static char note[sizeof missed.why];
 
-static bool found_at(const char *full, size_t hostlen, void *arg)
+static bool found_at(const os::dos_name &full, void *arg)
 {
-    search *f = (search *)arg;
-    if (os::find_first({full, hostlen}, note, sizeof note)) {
-        f->hostlen = hostlen;
-        return true;
-    }
-    if (note[0] && !f->why[0]) memcpy(f->why, note, sizeof note);
+    unsearched *m = (unsearched *)arg;
+    if (os::find_first(full, note, sizeof note)) return true;
+    if (note[0] && !m->why[0]) memcpy(m->why, note, sizeof note);
     return false;
 }
 
@@ -190,18 +186,22 @@ call_result call_area(long area, const char *areadir, const run_options &opt)
     }
     os::path_list p = os::search_path(path_list, sizeof path_list);
     const char *vals[] = {opt.code, areadir, opt.num, opt.exp};
-    find.why[0] = 0;
-    bool found = search_places(path_list, proc_name, os::current_drive(), os::current_dir,
-                               found_at, &find);
+    missed.why[0] = 0;
+    os::dos_name found = search_places(path_list, proc_name, os::current_drive(),
+                                       os::current_dir, found_at, &missed, full_name,
+                                       sizeof full_name);
     // The environment carries the full name in upper case, as DOS writes it.
-    size_t n = strlen(full_name);
-    for (size_t i = 0; i <= n; i++) env_name[i] = (char)to_upper((unsigned char)full_name[i]);
+    if (found.text) {
+        size_t n = strlen(found.text);
+        for (size_t i = 0; i <= n; i++)
+            env_name[i] = (char)to_upper((unsigned char)found.text[i]);
+    }
     size_t envlen = 0;
     call_result r;
-    if (!found && find.why[0]) {
-        snprintf(err_text, sizeof err_text, "searching for rarudu.exe: %s", find.why);
+    if (!found.text && missed.why[0]) {
+        snprintf(err_text, sizeof err_text, "searching for rarudu.exe: %s", missed.why);
         r = fail(area, err_text);
-    } else if (!found) {
+    } else if (!found.text) {
         snprintf(err_text, sizeof err_text,
                  "rarudu.exe not found in the current directory or along PATH%s", path_note(p));
         r = fail(area, err_text);
@@ -213,7 +213,7 @@ call_result call_area(long area, const char *areadir, const run_options &opt)
     } else {
         make_tail(tail_buf, vals, 4);
         out_flush();
-        os::program prog{{full_name, find.hostlen}, proc_name, tail_buf, env_block, envlen};
+        os::program prog{found, proc_name, tail_buf, env_block, envlen};
         if (!os::run_program(prog, &end_info, err_text, sizeof err_text))
             r = fail(area, err_text);
         else

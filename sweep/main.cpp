@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The sweep driver: banner, run options from the switches, the area list file read line by
-// line, one area processor call per area, the quit prompt, and the exit status.
+// The sweep driver, MAIN, in the three steps of a run: its start (banner, run options from
+// the switches, base directory, the area list file opened, the lock), the sweep (the list
+// read line by line, one area processor call per area, the quit prompt), its end (the
+// closing lines and the exit status).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,9 +26,7 @@ short NUMBA;
 short EXPDAYS;
 
 char VORIZA[os::path_size];
-size_t base_host;
 char DUZOVE[os::path_size];
-char list_name[os::path_size];
 static char arg[os::path_size];  // one switch value
 static char LINE[line_size];     // the line piece just read
 
@@ -38,8 +38,7 @@ void reset_run()
 {
     DOCODE[0] = DONUM[0] = DOEXP[0] = 0;
     TESTONLY = NUMBA = EXPDAYS = 0;
-    VORIZA[0] = DUZOVE[0] = list_name[0] = arg[0] = LINE[0] = 0;
-    base_host = 0;
+    VORIZA[0] = DUZOVE[0] = arg[0] = LINE[0] = 0;
     out_reset();
 }
 
@@ -59,15 +58,15 @@ short number_value(const char *s)
 }
 
 // Copies s and appends a backslash unless it already ends in one. A value in host form is
-// looked for in its own spelling (base_host is its length). The limit is the base
+// looked for in its own spelling: *hostlen is its length (0 for DOS text). The limit is the base
 // directory's, its closing backslash included: on DOS 79 characters, so 79 that end in a
 // backslash fit, and 79 that do not are one too many.
 //   unset or "" -> "\"    "C:" -> "C:\"    "C:\BOARD" -> "C:\BOARD\"    "/srv/" -> "/srv/\"
-bool base_dir(const char *value)
+bool base_dir(const char *value, size_t *hostlen)
 {
     if (!value) value = "";
     size_t n = strlen(value);
-    base_host = n > 0 && os::host_form(value, n) ? n : 0;
+    *hostlen = n > 0 && os::host_form(value, n) ? n : 0;
     size_t need = n + (n == 0 || value[n - 1] != '\\');
     if (need >= sizeof VORIZA) {
         out("VORIZA is too long (more than %d characters with its closing backslash)\n",
@@ -128,7 +127,7 @@ bool read_options()
     return true;
 }
 
-bool list_path()
+bool list_path(char (&opened)[os::path_size])
 {
     bool found = false;
     if (!find_switch('A', &found)) return false;
@@ -141,7 +140,7 @@ bool list_path()
         return false;
     }
     memcpy(DUZOVE + k, name, n + 1);
-    memcpy(list_name, DUZOVE, k + n + 1);
+    memcpy(opened, DUZOVE, k + n + 1);
     for (char *p = DUZOVE; *p; p++)
         *p = (char)to_upper((unsigned char)*p);
     return true;
@@ -227,10 +226,10 @@ static void no_base_reason()
 //   another sweep holds the lock                               -> 4
 //   no read permission on the directory, no descriptor left    -> 1
 //   the file system cannot lock                                -> 0, with a warning
-static int lock_board()
+static int lock_board(const os::dos_name &base)
 {
     static char why[os::path_size + 256];
-    os::lock_result r = os::lock_board({VORIZA, base_host}, why, sizeof why);
+    os::lock_result r = os::lock_board(base, why, sizeof why);
     if (r == os::lock_result::busy) {
         warn("another live sweep of this board is running (it holds the lock on the "
              "base directory); not started");
@@ -262,6 +261,7 @@ constexpr size_t why_size = 200;  // the reasons of the closing line, all four a
 
 // What became of the areas of one run.
 struct tally {
+    long areas;   // areas listed
     long failed;  // calls that could not be made
     long killed;  // processors ended by the host
     long nodir;   // areas listed without a directory
@@ -270,7 +270,7 @@ struct tally {
 };
 
 // The closing line on standard error: how many areas were not processed, and why.
-static void unprocessed_line(long areas, const tally &t)
+static void unprocessed_line(const tally &t)
 {
     static char why[why_size];
     const struct { long n; const char *what; } parts[] = {
@@ -286,25 +286,28 @@ static void unprocessed_line(long areas, const tally &t)
                          part.n);
         if (r > 0) k += (size_t)r;
     }
-    warn("%ld of %ld areas were not processed (%s)", t.unprocessed(), areas, why);
+    warn("%ld of %ld areas were not processed (%s)", t.unprocessed(), t.areas, why);
 }
 
-int MAIN(int argc, char **argv)
+// The run's start: the host made ready, the banner, the run options, the base directory and
+// the area list file opened, and in a live run the board's lock taken. True to go on to the
+// sweep; false when the run ends here, with its status in *status (0 after --help or
+// --version).
+static bool start_run(int argc, char **argv, text_file *list, int *status)
 {
-    reset_run();
+    *status = 1;
     // The host's start, in its three steps (platform.h). Before anything is opened: a
     // closed standard descriptor would be taken by the list.
     bool outclosed = false;
-    if (!os::std_open(&outclosed)) return 1;
+    if (!os::std_open(&outclosed)) return false;
     if (outclosed) out_lost(EBADF);
-    int status = 0;
-    if (asked(argc, argv, &status)) return status;
+    if (asked(argc, argv, status)) return false;
     // The host's own settings (a drive map) decide where every name leads: a bad one ends
     // the run before anything of it is shown.
     static char why[os::path_size + 128];
     if (!os::read_settings(why, sizeof why)) {
         warn("%s", why);
-        return 1;
+        return false;
     }
     if (why[0]) warn("%s", why);
     os::console_init();
@@ -317,58 +320,70 @@ int MAIN(int argc, char **argv)
     out("Date/Time of this run           %02d-%02d-%04d  %02d:%02d\n", ND.month, ND.day,
         ND.year, NT.hour, NT.minute);
 
-    if (!base_dir(os::get_env("VORIZA")) || !read_options() || !list_path()) return 1;
+    // The list file is opened by its name as written; DUZOVE, in upper case, is the name
+    // shown. Both begin with VORIZA, whose first base_host bytes keep the host's spelling.
+    static char list_name[os::path_size];
+    size_t base_host = 0;
+    if (!base_dir(os::get_env("VORIZA"), &base_host) || !read_options() ||
+        !list_path(list_name))
+        return false;
     out("Using: %s\n\n", DUZOVE);
 
     // A live run watches the list for a change; a test run calls nothing, and keeps its
     // speed.
-    if (!text_open(&STREAM, list_name, base_host, !TESTONLY)) {
+    if (!text_open(list, list_name, base_host, !TESTONLY)) {
         out("Directory List File: [%s] does not exist\n", DUZOVE);
         no_base_reason();
-        return 1;
+        return false;
     }
     // A live run takes the board's lock here, before anything is listed (status 4 when
     // another sweep holds it, 1 when it cannot be taken).
-    if (int locked = TESTONLY ? 0 : lock_board()) {
-        text_close(&STREAM);
-        return locked;
+    if ((*status = TESTONLY ? 0 : lock_board({VORIZA, base_host}))) {
+        text_close(list);
+        return false;
     }
+    return true;
+}
 
+// The sweep: the list read line by line, one call (or its test-run line) for every area
+// listed with a directory, until the list ends or changes, the terminal hangs up or the
+// operator quits. Returns what became of the areas.
+static tally sweep_areas(text_file *list)
+{
     const run_options opt{DOCODE, DONUM, DOEXP, TESTONLY != 0};
-    long num = 1;
     long warned = 0;
     bool area = false;  // the line now read began as an area line
     tally t{};
-    while (text_line(&STREAM, LINE, sizeof LINE)) {
+    while (text_line(list, LINE, sizeof LINE)) {
         // The rest of an over-long line is no area of its own: its words would be taken
         // for a directory and handed to the area processor. An ignored line's rest is
         // ignored all the same, and needs no word.
-        if (STREAM.cont) {
-            if (area && warned != STREAM.line && strcmp(LINE, "\n") != 0) {
+        if (list->cont) {
+            if (area && warned != list->line && strcmp(LINE, "\n") != 0) {
                 warn("line %ld of the area list is longer than %d characters; "
                      "the rest of it is not read as an area",
-                     STREAM.line, (int)sizeof LINE - 1);
-                warned = STREAM.line;
+                     list->line, (int)sizeof LINE - 1);
+                warned = list->line;
             }
             continue;
         }
-        int next = STREAM.open ? text_peek(&STREAM) : '\n';
+        int next = list->open ? text_peek(list) : '\n';
         // A change seen as the rest of a split line was to be read: that rest belongs to
         // another text, and the piece is not listed.
-        if (STREAM.changed) break;
-        area_result r = area_line(LINE, num, next);
+        if (list->changed) break;
+        area_result r = area_line(LINE, t.areas + 1, next);
         area = r.kind != area_kind::ignored;
         if (!area) continue;
-        num++;
+        t.areas++;
         if (r.kind == area_kind::cut) {
             t.cut++;
-            warn("area %ld: its directory is cut at column %d; skipped", num - 1,
+            warn("area %ld: its directory is cut at column %d; skipped", t.areas,
                  (int)sizeof LINE - 1);
         } else if (r.kind == area_kind::no_dir) {
             t.nodir++;
-            warn("area %ld has no directory; skipped", num - 1);
+            warn("area %ld has no directory; skipped", t.areas);
         } else {
-            call_result c = call_area(num - 1, r.dir, opt);
+            call_result c = call_area(t.areas, r.dir, opt);
             if (c == call_result::failed) t.failed++;
             if (c == call_result::killed) t.killed++;
         }
@@ -376,30 +391,45 @@ int MAIN(int argc, char **argv)
         // be read on from the old offset in the new text and hand on what is no area: it
         // is looked at after each call, after the quit prompt (which waits as long as the
         // operator likes), and before each further read (text_open).
-        bool changed = STREAM.watch && !text_same(&STREAM);
+        bool changed = list->watch && !text_same(list);
         // The key check follows every call, also one after which the list changed: it is
         // where a terminal that hung up during the call (SIGHUP ignored) is seen. Nobody
         // is there to answer then, and the end of its input is no "quit". No further area
         // is started.
         bool key = os::key_waiting();
         if (changed || os::hung_up()) break;
-        if (key && (quit_prompt() || (STREAM.watch && !text_same(&STREAM)))) break;
+        if (key && (quit_prompt() || (list->watch && !text_same(list)))) break;
     }
-    text_close(&STREAM);
+    text_close(list);
+    return t;
+}
 
+// The run's end: the closing lines (the test-run notice, the areas not processed, why the
+// list was not read to its end) and the exit status.
+static int end_run(const text_file &list, const tally &t)
+{
     if (TESTONLY) out("\nTHIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED\n");
-    if (t.unprocessed()) unprocessed_line(num - 1, t);
-    if (STREAM.changed)
+    if (t.unprocessed()) unprocessed_line(t);
+    if (list.changed)
         warn("the area list file changed while it was read; "
-             "areas after area %ld were not swept", num - 1);
-    else if (STREAM.error)
+             "areas after area %ld were not swept", t.areas);
+    else if (list.error)
         warn("the area list file could not be read to its end; "
-             "areas after area %ld were not swept", num - 1);
+             "areas after area %ld were not swept", t.areas);
     // A hung-up terminal ends the run as SIGHUP would have: status 128 + 1, before every
     // status of end_status.
     if (os::hung_up()) {
-        warn("the terminal hung up; areas after area %ld were not swept", num - 1);
+        warn("the terminal hung up; areas after area %ld were not swept", t.areas);
         return 129;
     }
-    return end_status(STREAM.error, t.unprocessed(), !out_flush());
+    return end_status(list.error, t.unprocessed(), !out_flush());
+}
+
+int MAIN(int argc, char **argv)
+{
+    reset_run();
+    int status;
+    if (!start_run(argc, argv, &STREAM, &status)) return status;
+    tally t = sweep_areas(&STREAM);
+    return end_run(STREAM, t);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The area sweep's pieces, shared by its source files: the driver's module state (read
-// elsewhere, written only by the driver), the area list reader, and the processor call.
+// The area sweep's pieces, shared by its source files: the driver's run options and paths
+// (read elsewhere, written only by the driver), the area list reader, and the processor call.
 // All state is fixed-size and module-level; each run starts it afresh.
 #pragma once
 
@@ -28,10 +28,8 @@ extern short NUMBA;      // the count given with the mode switch
 extern short EXPDAYS;    // the expiry days given with /E
 
 // Paths.
-extern char VORIZA[os::path_size];     // the base directory, ending in a backslash
-extern size_t base_host;               // its leading bytes in the host's spelling (host form)
-extern char DUZOVE[os::path_size];     // the area list file, upper case
-extern char list_name[os::path_size];  // the same as written, for opening it
+extern char VORIZA[os::path_size];  // the base directory, ending in a backslash
+extern char DUZOVE[os::path_size];  // the area list file, upper case
 
 // What the area processor call is given of the run options.
 struct run_options {
@@ -67,16 +65,18 @@ short number_value(const char *s);
 // The driver's module state as at the start of a run: options, paths and output state.
 void reset_run();
 
-// Base directory from the value of VORIZA (nullptr when unset). False (after a message)
-// when it is too long.
-bool base_dir(const char *value);
+// Base directory from the value of VORIZA (nullptr when unset), and *hostlen how many of
+// its leading bytes keep the host's spelling (all of a value in host form, else none).
+// False (after a message) when it is too long.
+bool base_dir(const char *value, size_t *hostlen);
 
 // Run options from the switches; prints the test-run notice in a test run. False (after a
 // message) when a switch value that is used (/D, /R, /B, /E) is too long.
 bool read_options();
 
-// Completes DUZOVE from /A or the default name and upper-cases it. False when too long.
-bool list_path();
+// Completes DUZOVE from /A or the default name and upper-cases it; opened gets the same as
+// written, the name to open. False (after a message) when too long.
+bool list_path(char (&opened)[os::path_size]);
 
 // The quit prompt: true when the answer is Y, false for N.
 bool quit_prompt();
@@ -161,14 +161,16 @@ size_t make_env(char *block, size_t size, env_reader env, const char *fullname);
 // The current directory of a drive (0 = A:), as os::current_dir answers it.
 typedef bool (*curdir_fn)(int drive, char *buf, size_t size);
 
-// Builds, in order, the full name of name in every place of the search: the current
-// directory of drive (os::no_drive: the host's working directory, in host form), then each
-// entry of path (semicolons separate). Calls tryit for each until it answers true; then
-// returns true. False when no place matched. Each full name is upper case except its first
-// hostlen bytes, which keep the host's spelling: the current directory, and a whole entry
-// in host form (see os::host_form) after it and os::host_separator.
-bool search_places(const char *path, const char *name, int drive, curdir_fn curdir,
-                   bool (*tryit)(const char *full, size_t hostlen, void *arg), void *arg);
+// Builds, in order, the full name of name in every place of the search, each in full[size]:
+// the current directory of drive (os::no_drive: the host's working directory, in host
+// form), then each entry of path (semicolons separate). Calls tryit for each until it
+// answers true, and returns that name (its text is full); {nullptr, 0} when no place
+// matched. Each full name is upper case except its first hostlen bytes, which keep the
+// host's spelling: the current directory, and a whole entry in host form (see
+// os::host_form) after it and os::host_separator.
+os::dos_name search_places(const char *path, const char *name, int drive, curdir_fn curdir,
+                           bool (*tryit)(const os::dos_name &full, void *arg), void *arg,
+                           char *full, size_t size);
 
 enum class call_result {
     shown,   // a test run: the call was shown, nothing run

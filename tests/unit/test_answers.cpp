@@ -8,22 +8,19 @@
 #include <set>
 #include <string>
 
+#include "hosttree.h"
 #include "posix/answers.h"
 
-using dos::answer;
 using R = dos::map_result;
 
 namespace {
 
 const dos::drive_map whole = dos::whole_tree_as_c();
 
-// A tree of host paths (directories are the prefixes given), counting the questions asked,
-// and a change watch over it that gives each directory an id, as the host does, and hands
-// over the changes a test queues.
-struct Tree {
-    std::set<std::string> entries;
+// The host tree (counting the questions asked of it), and a change watch over it that gives
+// each directory an id, as the host does, and hands over the changes a test queues.
+struct Tree : HostTree {
     std::set<std::string> unwatched;  // directories whose changes would go unreported
-    int asked = 0;
     std::map<std::string, int> ids;   // the directories watched
     int next_id = 1;
     std::deque<std::pair<dos::watch_event, std::string>> queued;
@@ -31,24 +28,6 @@ struct Tree {
 };
 
 Tree *tree;
-
-answer Exists(const char *host, void *)
-{
-    tree->asked++;
-    std::string h = host;
-    return h == "/" || tree->entries.count(h) ? answer::yes : answer::no;
-}
-
-answer List(const char *host, void (*fn)(const char *, void *), void *arg, void *)
-{
-    tree->asked++;
-    std::string prefix = std::string(host) == "/" ? "/" : std::string(host) + "/";
-    for (const auto &e : tree->entries)
-        if (e.compare(0, prefix.size(), prefix) == 0 &&
-            e.find('/', prefix.size()) == std::string::npos)
-            fn(e.c_str() + prefix.size(), arg);
-    return answer::yes;
-}
 
 // One directory however it is spelled: "/a/" and "/a" are one.
 std::string Dir(std::string d)
@@ -88,12 +67,12 @@ void Unwatch(int id)
     tree->queued.push_back({{dos::watch_event::ended, id, nullptr}, ""});
 }
 
-const dos::host_dir dir{Exists, List, nullptr};
 const dos::change_watch watch{Watch, Changes, Unwatch};
 
 class Answers : public ::testing::Test {
 protected:
     Tree t;
+    const dos::host_dir dir = t.dir();
     void SetUp() override
     {
         tree = &t;
@@ -133,7 +112,7 @@ TEST_F(Answers, KeptAnswersAreTheHostsInAnyOrder)
             EXPECT_EQ(h, q.second.second);
         }
     }
-    int first = t.asked;
+    int first = t.asked();
     EXPECT_GT(first, 0);
     const int orders[][4] = {{0, 1, 2, 3}, {0, 1, 2, 3}, {3, 2, 1, 0}, {2, 2, 0, 3}, {1, 3, 0, 2}};
     for (const auto &order : orders)
@@ -143,7 +122,7 @@ TEST_F(Answers, KeptAnswersAreTheHostsInAnyOrder)
                 EXPECT_EQ(h, qs[i].second.second) << qs[i].first;
             }
         }
-    EXPECT_EQ(t.asked, first);
+    EXPECT_EQ(t.asked(), first);
 }
 
 // A change drops every answer and stops every watch: the host is asked again, and its new
@@ -152,19 +131,19 @@ TEST_F(Answers, ChangeDropsTheAnswers)
 {
     Look("\\B\\RARUDU.EXE", R::absent);
     Look("\\A\\RARUDU.EXE", R::found);
-    int first = t.asked;
+    int first = t.asked();
     t.entries.insert("/b/RARUDU.EXE");
     Look("\\B\\RARUDU.EXE", R::absent);  // unreported: the kept answer
-    EXPECT_EQ(t.asked, first);
+    EXPECT_EQ(t.asked(), first);
     std::set<int> watched;
     for (const auto &[d, id] : t.ids) watched.insert(id);
     Queue(dos::watch_event::entry, "/b", "RARUDU.EXE");
     EXPECT_EQ(Look("\\B\\RARUDU.EXE", R::found), "/b/RARUDU.EXE");
-    EXPECT_GT(t.asked, first);
+    EXPECT_GT(t.asked(), first);
     EXPECT_EQ(t.stopped, watched);
-    first = t.asked;
+    first = t.asked();
     EXPECT_EQ(Look("\\A\\RARUDU.EXE", R::found), "/a/rarudu.exe");
-    EXPECT_GT(t.asked, first) << "every answer dropped, not only the changed one";
+    EXPECT_GT(t.asked(), first) << "every answer dropped, not only the changed one";
 }
 
 // Which changes drop the answers of a search like the sweep's (the working directory and
@@ -218,11 +197,11 @@ TEST_F(Answers, WhichChangesDropTheAnswers)
         {K::ended, "/elsewhere", "", false},
     };
     auto sweep_search = [&] {
-        int before = t.asked;
+        int before = t.asked();
         Look(search[0].name, R::absent, 256, search[0].hostlen);
         EXPECT_EQ(Look(search[1].name, R::found, 256, search[1].hostlen), "/tmp/bin/rarudu.exe");
         EXPECT_EQ(Look(search[2].name, R::found, 256, search[2].hostlen), "/tools/Rarudu.Exe");
-        return t.asked - before;
+        return t.asked() - before;
     };
     for (const auto &c : cases) {
         dos::forget_answers(watch);
@@ -253,9 +232,9 @@ TEST_F(Answers, UnwatchedNotKeptAndTooLongNotCut)
 {
     t.unwatched = {"/a"};
     Look("\\A\\RARUDU.EXE", R::found);
-    int first = t.asked;
+    int first = t.asked();
     Look("\\A\\RARUDU.EXE", R::found);
-    EXPECT_GT(t.asked, first);
+    EXPECT_GT(t.asked(), first);
 
     EXPECT_EQ(Look("\\TOOLS\\RARUDU.EXE", R::found), "/tools/Rarudu.Exe");
     char small[8] = "xxxxxxx";
@@ -275,10 +254,10 @@ TEST_F(Answers, UnwatchedNotKeptAndTooLongNotCut)
     std::string name = longdir + "\\RARUDU.EXE";
     char host[512];
     EXPECT_EQ(dos::look_up(name.c_str(), longdir.size(), whole, host, sizeof host, dir, watch), R::found);
-    first = t.asked;
+    first = t.asked();
     EXPECT_EQ(dos::look_up(name.c_str(), longdir.size(), whole, host, sizeof host, dir, watch), R::found);
     EXPECT_EQ(std::string(host), longdir + "/rarudu.exe");
-    EXPECT_GT(t.asked, first);
+    EXPECT_GT(t.asked(), first);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "fakeos.h"
 #include "sweep.h"
 
@@ -182,9 +183,8 @@ void RunLines(const std::vector<std::string> &lines, const std::vector<Expect> &
         char line[line_size];
         snprintf(line, sizeof line, "%s", lines[i].c_str());
         std::string before = AREADIR;
-        testing::internal::CaptureStdout();
-        area_result r = area_line(line, num, '\n');
-        std::string out = testing::internal::GetCapturedStdout();
+        area_result r{};
+        std::string out = Captured([&] { r = area_line(line, num, '\n'); }).out;
         if (!want[i].listing) {
             EXPECT_EQ(r.kind, area_kind::ignored) << lines[i];
             EXPECT_EQ(out, "") << lines[i];
@@ -281,27 +281,24 @@ TEST(AreaLine, DirectoryAtColumn79IsJudgedByTheNextByte)
     char buf[line_size];
     for (const auto &[next, want] : cases) {
         snprintf(buf, sizeof buf, "%s", line.c_str());
-        testing::internal::CaptureStdout();
-        area_result r = area_line(buf, 1, next);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "    1:  (null)\n");
+        area_result r{};
+        EXPECT_EQ(Captured([&] { r = area_line(buf, 1, next); }).out, "    1:  (null)\n");
         EXPECT_EQ(r.kind, want) << next;
         EXPECT_EQ(r.dir, want == cut ? "" : dir + "\\") << next;
         EXPECT_EQ(AREADIR, want == cut ? "" : dir + "\\") << next;
     }
     // Ending earlier, the directory is whole whatever follows the piece.
     snprintf(buf, sizeof buf, "%s", ("2 " + dir.substr(0, 60) + " " + std::string(16, 'd')).c_str());
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(area_line(buf, 1, 'x').kind, area_kind::area);
-    testing::internal::GetCapturedStdout();
+    area_result r{};
+    Captured([&] { r = area_line(buf, 1, 'x'); });
+    EXPECT_EQ(r.kind, area_kind::area);
     EXPECT_EQ(AREADIR, dir.substr(0, 60) + "\\");
 }
 
 TEST(AreaLine, FirstFieldIsCutTo19Characters)
 {
     char buf[line_size] = "12345678901234567890123 C:\\X d\n";
-    testing::internal::CaptureStdout();
-    area_line(buf, 1, '\n');
-    testing::internal::GetCapturedStdout();
+    Captured([&] { area_line(buf, 1, '\n'); });
     EXPECT_STREQ(MLEVEL, "1234567890123456789");
     EXPECT_STREQ(AREADIR, "C:\\X\\");
 }
@@ -314,9 +311,7 @@ TEST(AreaLine, ListingNumberTakesTheRoomItNeeds)
     };
     for (const auto &[n, want] : cases) {
         char buf[line_size] = "1 C:\\X d\n";
-        testing::internal::CaptureStdout();
-        area_line(buf, n, '\n');
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), want);
+        EXPECT_EQ(Captured([&, n = n] { area_line(buf, n, '\n'); }).out, want);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "fakeos.h"
 #include "sweep.h"
 
@@ -86,11 +87,26 @@ struct Tried {
     std::string hit;
 };
 
-bool Try(const char *full, size_t hostlen, void *arg)
+bool Try(const os::dos_name &full, void *arg)
 {
     Tried *t = (Tried *)arg;
-    t->names.push_back(std::string(full, hostlen) + "|" + std::string(full + hostlen));
+    t->names.push_back(std::string(full.text, full.hostlen) + "|" +
+                       std::string(full.text + full.hostlen));
     return t->names.back() == t->hit;
+}
+
+// The search over a buffer of its own; the name it returns, shown as Try shows it, or ""
+// when nothing was found.
+char full[os::path_size];
+
+std::string Find(const char *path, int drive, curdir_fn curdir, Tried *t)
+{
+    memset(full, 'x', sizeof full);
+    os::dos_name found = search_places(path, "rarudu.exe", drive, curdir, Try, t, full,
+                                       sizeof full);
+    if (!found.text) return "";
+    EXPECT_EQ(found.text, full);
+    return std::string(found.text, found.hostlen) + "|" + (found.text + found.hostlen);
 }
 
 bool CurDir(int drive, char *buf, size_t size)
@@ -132,7 +148,7 @@ TEST(Search, PlacesInOrder)
     };
     for (const auto &c : cases) {
         Tried t;
-        EXPECT_FALSE(search_places(c.path, "rarudu.exe", 2, CurDir, Try, &t));
+        EXPECT_EQ(Find(c.path, 2, CurDir, &t), "");
         EXPECT_EQ(t.names, c.names) << (c.path ? c.path : "(unset)");
     }
 }
@@ -141,7 +157,7 @@ TEST(Search, FirstMatchEndsIt)
 {
     Tried t;
     t.hit = "|C:\\UTIL\\RARUDU.EXE";
-    EXPECT_TRUE(search_places("\\util;D:", "rarudu.exe", 2, CurDir, Try, &t));
+    EXPECT_EQ(Find("\\util;D:", 2, CurDir, &t), t.hit);
     EXPECT_EQ(t.names.size(), 2u);
 }
 
@@ -160,8 +176,7 @@ TEST(Search, WorkingDirectoryOnNoDrive)
 {
     Tried t;
     // (@ stands just before A: it names no drive, and no working directory either.)
-    EXPECT_FALSE(search_places("\\util;bin;..\\Net;;d:sub;@:x;/opt", "rarudu.exe",
-                               os::no_drive, NoDrive, Try, &t));
+    EXPECT_EQ(Find("\\util;bin;..\\Net;;d:sub;@:x;/opt", os::no_drive, NoDrive, &t), "");
     EXPECT_EQ(t.names, (std::vector<std::string>{
                            "/home/w|\\RARUDU.EXE", "|\\UTIL\\RARUDU.EXE",
                            "/home/w" + sep + "bin|\\RARUDU.EXE", "/home/w|\\..\\NET\\RARUDU.EXE",
@@ -178,7 +193,7 @@ bool RootDir(int, char *buf, size_t)
 TEST(Search, RootAsCurrentDirectory)
 {
     Tried t;
-    search_places("x", "rarudu.exe", 2, RootDir, Try, &t);
+    Find("x", 2, RootDir, &t);
     EXPECT_EQ(t.names, (std::vector<std::string>{"C:\\|RARUDU.EXE", "C:\\x|\\RARUDU.EXE"}));
 }
 
@@ -220,9 +235,9 @@ TEST(Call, TestRunShowsAllFourValuesAndRunsNothing)
     };
     for (const auto &[v, want] : cases) {
         Area(v[0], v[1], v[2], v[3], true);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(Call(1), call_result::shown);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), want);
+        call_result r{};
+        EXPECT_EQ(Captured([&] { r = Call(1); }).out, want);
+        EXPECT_EQ(r, call_result::shown);
     }
     EXPECT_TRUE(fake::execs.empty());
     EXPECT_EQ(C.calls, 0);
@@ -236,9 +251,7 @@ TEST(Call, LiveRunPassesTailWordsAndEnvironment)
     fake::existing = {"C:\\UTIL\\RARUDU.EXE"};
     fake::environ_strings = {"PATH=/util", "VORIZA=/bbs"};
     Area("/D", "C:\\MAIL\\GENERAL\\", "50", "/D30 /RX", false);
-    testing::internal::CaptureStdout();
-    Call(1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
+    EXPECT_EQ(Captured([] { Call(1); }).out, "\n");
     ASSERT_EQ(fake::execs.size(), 1u);
     const auto &e = fake::execs[0];
     EXPECT_EQ(e.fullname, "C:\\UTIL\\RARUDU.EXE");
@@ -250,9 +263,7 @@ TEST(Call, LiveRunPassesTailWordsAndEnvironment)
     EXPECT_EQ(C.failed, 0);
 
     Area("", "C:\\MAIL\\GENERAL\\", "0", "/D30", false);
-    testing::internal::CaptureStdout();
-    Call(2);
-    testing::internal::GetCapturedStdout();
+    Captured([] { Call(2); });
     EXPECT_EQ(fake::execs.at(1).tail, "");
 }
 
@@ -264,9 +275,7 @@ TEST(Call, HostSpellingReachesTheBackend)
     fake::pathlist = "/opt/Tools";
     fake::existing = {"/opt/Tools\\RARUDU.EXE"};
     Area("/D", "C:\\A\\", "1", "", false);
-    testing::internal::CaptureStdout();
-    Call(1);
-    testing::internal::GetCapturedStdout();
+    Captured([] { Call(1); });
     ASSERT_EQ(fake::execs.size(), 1u);
     EXPECT_EQ(fake::execs[0].fullname, "/opt/Tools\\RARUDU.EXE");
     EXPECT_EQ(fake::execs[0].hostlen, 10u);
@@ -281,17 +290,11 @@ TEST(Call, UnsearchablePlaceIsNamedWhenNothingIsFound)
     fake::pathlist = "/shut;/bin";
     fake::unsearchable = {{"/shut\\RARUDU.EXE", "cannot look up /shut/RARUDU.EXE: Permission denied"}};
     Area("/D", "C:\\A\\", "1", "", false);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Call(1);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(Captured([] { Call(1); }).err,
               "msgsweep: area 1: searching for rarudu.exe: cannot look up /shut/RARUDU.EXE: "
               "Permission denied\n");
     fake::existing = {"/bin\\RARUDU.EXE"};
-    testing::internal::CaptureStdout();
-    Call(2);
-    testing::internal::GetCapturedStdout();
+    Captured([] { Call(2); });
     ASSERT_EQ(fake::execs.size(), 1u);
     EXPECT_EQ(fake::execs[0].fullname, "/bin\\RARUDU.EXE");
     EXPECT_EQ(C.failed, 1);
@@ -303,30 +306,23 @@ TEST(Call, FailuresPrintOnlyTheNewlineAndAreCounted)
     fake::curdir = "BBS";
     Area("/D", "C:\\A\\", "1", "", false);
 
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Call(3);  // not found anywhere
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    Output o = Captured([] { Call(3); });  // not found anywhere
+    EXPECT_EQ(o.out, "\n");
+    EXPECT_EQ(o.err,
               "msgsweep: area 3: rarudu.exe not found in the current directory or along PATH\n");
 
     fake::existing = {"C:\\BBS\\RARUDU.EXE"};
     fake::environ_strings = {"BIG=" + std::string(os::env_block_size, 'x')};
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Call(4);  // environment too large
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("area 4: environment too large"),
-              std::string::npos);
+    o = Captured([] { Call(4); });  // environment too large
+    EXPECT_EQ(o.out, "\n");
+    EXPECT_NE(o.err.find("area 4: environment too large"), std::string::npos);
     EXPECT_TRUE(fake::execs.empty());
 
     fake::environ_strings = {"A=1"};
     fake::exec_fails = true;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Call(5);  // cannot start
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("area 5: cannot run"), std::string::npos);
+    o = Captured([] { Call(5); });  // cannot start
+    EXPECT_EQ(o.out, "\n");
+    EXPECT_NE(o.err.find("area 5: cannot run"), std::string::npos);
     EXPECT_EQ(C.calls, 3);
     EXPECT_EQ(C.failed, 3);
 }
@@ -339,19 +335,16 @@ TEST(Call, PathTooLongIsToldApartFromNotFound)
     fake::curdir = "BBS";
     fake::pathlist_too_long = true;
     Area("/D", "C:\\A\\", "1", "", false);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Call(1), call_result::failed);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    call_result r{};
+    EXPECT_EQ(Captured([&] { r = Call(1); }).err,
               "msgsweep: area 1: rarudu.exe not found in the current directory or along PATH "
               "(PATH is too long to be searched)\n");
+    EXPECT_EQ(r, call_result::failed);
 
     // The current directory is still searched.
     fake::existing = {"C:\\BBS\\RARUDU.EXE"};
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(Call(2), call_result::ran);
-    testing::internal::GetCapturedStdout();
+    Captured([&] { r = Call(2); });
+    EXPECT_EQ(r, call_result::ran);
     EXPECT_EQ(fake::execs.size(), 1u);
 }
 
@@ -377,11 +370,9 @@ TEST(Call, ProcessorEndedBySignalIsReportedAndCounted)
         fake::exec_signal = c.signal;
         fake::exec_core = c.core;
         Area("/D", "C:\\A\\", "1", "", false);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        Call(7);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.signal;
+        Output o = Captured([] { Call(7); });
+        EXPECT_EQ(o.out, "\n");
+        EXPECT_EQ(o.err, c.err) << c.signal;
         EXPECT_EQ(C.killed, *c.err ? 1 : 0) << c.signal;
         EXPECT_EQ(C.failed, 0);
     }

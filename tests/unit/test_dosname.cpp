@@ -2,12 +2,11 @@
 // Mapping of DOS names onto a small fake host tree.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
+#include "hosttree.h"
 #include "posix/dosname.h"
 
-using dos::answer;
 using dos::host_dir;
 using R = dos::map_result;
 
@@ -16,56 +15,14 @@ namespace {
 // The host of most cases: C: is its whole tree.
 const dos::drive_map whole = dos::whole_tree_as_c();
 
-// Host entries, by full path; directories are the prefixes of the paths given.
-// Entries below a directory in `closed` cannot be looked up, nor the directory read; a
-// directory in `unreadable` cannot be read.
-struct Tree {
-    std::set<std::string> entries;
-    std::set<std::string> closed;
-    std::set<std::string> unreadable;
-    int lists = 0;
-};
-
-bool Closed(const Tree *t, const std::string &dir)
-{
-    return t->closed.count(dir) > 0;
-}
-
-answer Exists(const char *host, void *ctx)
-{
-    Tree *t = (Tree *)ctx;
-    std::string h = host;
-    if (h == "/" || h == ".") return answer::yes;
-    size_t slash = h.rfind('/');
-    if (Closed(t, slash == std::string::npos ? "." : slash == 0 ? "/" : h.substr(0, slash)))
-        return answer::unknown;
-    return t->entries.count(h) ? answer::yes : answer::no;
-}
-
-answer List(const char *host, void (*fn)(const char *, void *), void *arg, void *ctx)
-{
-    Tree *t = (Tree *)ctx;
-    t->lists++;
-    std::string dir = host;
-    if (Closed(t, dir) || t->unreadable.count(dir)) return answer::unknown;
-    std::string prefix = dir == "/" ? "/" : dir == "." ? "" : dir + "/";
-    for (const auto &e : t->entries) {
-        if (e.compare(0, prefix.size(), prefix) != 0) continue;
-        std::string rest = e.substr(prefix.size());
-        if (rest.empty() || rest.find('/') != std::string::npos) continue;
-        fn(rest.c_str(), arg);
-    }
-    return answer::yes;
-}
-
 TEST(DosMap, MapsDrivesSeparatorsAndLetterCase)
 {
-    Tree t;
+    HostTree t;
     t.entries = {"/srv",          "/srv/bbs",        "/srv/bbs/duzove.bbs", "/srv/Mixed",
                  "/srv/Mixed/ab", "/srv/dup",        "/srv/dup/Mail",       "/srv/dup/mAIL",
                  "/srv/UP",       "/srv/UP/FILE",    "bin",                 "bin/rarudu.exe",
                  "../net"};
-    host_dir d{Exists, List, &t};
+    host_dir d = t.dir();
     const std::pair<const char *, const char *> cases[] = {
         {"\\", "/"},
         {"C:\\", "/"},
@@ -95,9 +52,9 @@ TEST(DosMap, MapsDrivesSeparatorsAndLetterCase)
 
 TEST(DosMap, MissingDriveComponentOrRoom)
 {
-    Tree t;
+    HostTree t;
     t.entries = {"/srv", "/srv/bbs"};
-    host_dir d{Exists, List, &t};
+    host_dir d = t.dir();
     char buf[256];
     EXPECT_EQ(dos::map_name("D:\\SRV", 0, whole, buf, sizeof buf, d), R::absent);
     EXPECT_EQ(dos::map_name("A:", 0, whole, buf, sizeof buf, d), R::absent);
@@ -110,9 +67,9 @@ TEST(DosMap, MissingDriveComponentOrRoom)
 
 TEST(DosMap, ListsDirectoryOnlyWhenNeitherSpellingExists)
 {
-    Tree t;
+    HostTree t;
     t.entries = {"/usr", "/usr/bin", "/usr/bin/RaRuDu.exe"};
-    host_dir d{Exists, List, &t};
+    host_dir d = t.dir();
     char buf[256];
     ASSERT_EQ(dos::map_name("C:\\USR\\BIN\\RARUDU.EXE", 0, whole, buf, sizeof buf, d), R::found);
     EXPECT_STREQ(buf, "/usr/bin/RaRuDu.exe");
@@ -123,14 +80,14 @@ TEST(DosMap, ListsDirectoryOnlyWhenNeitherSpellingExists)
 // another case only when that spelling does not exist; the DOS rest keeps its rule.
 TEST(DosMap, HostSpelledPartsBeforeTheirTwins)
 {
-    Tree t;
+    HostTree t;
     t.entries = {"/x",         "/x/w",       "/x/W",           "/x/w/DUZOVE.BBS", "/x/W/DUZOVE.BBS",
                  "/srv",       "/srv/bbs",   "/srv/BBS",       "/srv/bbs/duzove.bbs",
                  "/opt",       "/opt/tools", "/opt/TOOLS",     "/opt/TOOLS/rarudu.exe",
                  "/only",      "/only/low",  "/only/low/file", "rel", "REL",
                  "/bs",        "/bs/a\\b",   "/bs/a\\b/rarudu.exe", "/bs/a", "/bs/a/b",
                  "/bs/a/b/rarudu.exe", "/dot.", "/dot./x ", "/dot./x /duzove.bbs"};
-    host_dir d{Exists, List, &t};
+    host_dir d = t.dir();
     struct Case {
         const char *dos;
         size_t hostlen;
@@ -169,10 +126,10 @@ TEST(DosMap, HostSpelledPartsBeforeTheirTwins)
 // whose question failed, whichever step met it.
 TEST(DosMap, UnsearchableDirectoryIsNotAbsence)
 {
-    Tree t;
+    HostTree t;
     t.entries = {"/ok", "/shut"};
     t.closed = {"/shut"};
-    host_dir d{Exists, List, &t};
+    host_dir d = t.dir();
     char buf[256];
     EXPECT_EQ(dos::map_name("\\SHUT\\RARUDU.EXE", 0, whole, buf, sizeof buf, d), R::unanswered);
     EXPECT_STREQ(buf, "/shut/RARUDU.EXE");
@@ -191,14 +148,14 @@ TEST(DosMap, UnsearchableDirectoryIsNotAbsence)
 // map.
 TEST(DosMap, DrivesOfTheDriveMap)
 {
-    Tree t;
+    HostTree t;
     t.entries = {"/srv",          "/srv/dos",      "/srv/dos/bbs", "/srv/dos/bbs/duzove.bbs",
                  "/srv/cd",       "/srv/cd/Tools", "/srv/cd/bin",  "/srv/dos/bin",
                  "bin",           "/usr",          "/usr/bin",     "/usr/bin/rarudu.exe",
                  "board",         "board/DUZOVE.BBS", "/srv/secret",  "/srv/dos/secret",
                  "..",            "../secret",     "../../secret", "secret",
                  "/srv/dos/../secret"};  // the fake host does not resolve ".."
-    host_dir d{Exists, List, &t};
+    host_dir d = t.dir();
     dos::drive_map onc{};  // C: current, the working directory its root
     onc.root[2] = "/srv/dos";
     onc.root[3] = "/srv/cd";

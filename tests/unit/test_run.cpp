@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "fakeos.h"
 #include "sweep.h"
 #include "toolkit.h"
@@ -32,11 +33,9 @@ Outcome Sweep(std::vector<std::string> words)
     for (auto &w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     Outcome r;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    r.status = MAIN((int)words.size(), argv.data());
-    r.out = testing::internal::GetCapturedStdout();
-    r.err = testing::internal::GetCapturedStderr();
+    Output o = Captured([&] { r.status = MAIN((int)words.size(), argv.data()); });
+    r.out = o.out;
+    r.err = o.err;
     return r;
 }
 

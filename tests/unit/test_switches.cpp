@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "cmdline.h"
 #include "fakeos.h"
 #include "sweep.h"
@@ -189,9 +190,9 @@ TEST(Options, SwitchRowsGiveRunOptions)
     for (const auto &c : cases) {
         ResetOptions();
         Args a(c.args);
-        testing::internal::CaptureStdout();
-        EXPECT_TRUE(read_options());
-        std::string out = testing::internal::GetCapturedStdout();
+        bool ok = false;
+        std::string out = Captured([&] { ok = read_options(); }).out;
+        EXPECT_TRUE(ok);
         std::string all;
         for (auto &w : c.args) all += w + " ";
         EXPECT_STREQ(DOCODE, c.docode) << all;
@@ -224,9 +225,8 @@ TEST(Options, OverlongSwitchValueRefusedOnlyWhereUsed)
     for (const auto &c : cases) {
         ResetOptions();
         Args a(c.args);
-        testing::internal::CaptureStdout();
-        bool ok = read_options();
-        std::string out = testing::internal::GetCapturedStdout();
+        bool ok = false;
+        std::string out = Captured([&] { ok = read_options(); }).out;
         std::string first = c.args[0].substr(0, 2);
         if (c.out) {
             EXPECT_FALSE(ok) << first;
@@ -240,7 +240,7 @@ TEST(Options, OverlongSwitchValueRefusedOnlyWhereUsed)
     }
 }
 
-// list_name is the name opened: as written, its first base_host bytes (a VORIZA in host
+// listname is the name opened: as written, its first basehost bytes (a VORIZA in host
 // form) in the host's spelling.
 struct PathCase {
     const char *voriza;  // nullptr: unset
@@ -268,11 +268,13 @@ TEST(ListPath, BaseDirectoryAndListFileName)
     };
     for (const auto &c : cases) {
         Args a(c.args);
-        ASSERT_TRUE(base_dir(c.voriza));
-        ASSERT_TRUE(list_path());
+        size_t basehost = 99;
+        char listname[os::path_size] = "garbage";
+        ASSERT_TRUE(base_dir(c.voriza, &basehost));
+        ASSERT_TRUE(list_path(listname));
         EXPECT_STREQ(DUZOVE, c.duzove);
-        EXPECT_STREQ(list_name, c.listname);
-        EXPECT_EQ(base_host, c.basehost) << (c.voriza ? c.voriza : "(unset)");
+        EXPECT_STREQ(listname, c.listname);
+        EXPECT_EQ(basehost, c.basehost) << (c.voriza ? c.voriza : "(unset)");
     }
 }
 
@@ -292,10 +294,12 @@ TEST(ListPath, RefusesPathsBeyondHostLimit)
         {std::string(os::path_size - 1, 'b'), false},
         {std::string(os::path_size - 1, 'b') + "\\", false},
     };
+    size_t hostlen;
     for (const auto &c : cases) {
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(base_dir(c.value.c_str()), c.fits) << c.value.size();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.fits ? "" : too_long);
+        bool ok = !c.fits;
+        EXPECT_EQ(Captured([&] { ok = base_dir(c.value.c_str(), &hostlen); }).out,
+                  c.fits ? "" : too_long);
+        EXPECT_EQ(ok, c.fits) << c.value.size();
         if (c.fits) {
             EXPECT_EQ(strlen(VORIZA), os::path_size - 1);
         }
@@ -303,11 +307,12 @@ TEST(ListPath, RefusesPathsBeyondHostLimit)
 
     Args a({});
     std::string near(os::path_size - 11, 'b');  // with the backslash, 10 short of the limit
-    ASSERT_TRUE(base_dir(near.c_str()));
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(list_path());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    ASSERT_TRUE(base_dir(near.c_str(), &hostlen));
+    char listname[os::path_size];
+    bool ok = true;
+    EXPECT_EQ(Captured([&] { ok = list_path(listname); }).out,
               "Directory List File path is too long (more than 4095 characters)\n");
+    EXPECT_FALSE(ok);
 }
 
 TEST(QuitPrompt, ReadsKeysUntilYOrNAndEndOfInputMeansY)
@@ -318,9 +323,8 @@ TEST(QuitPrompt, ReadsKeysUntilYOrNAndEndOfInputMeansY)
     for (const auto &[keys, answer] : cases) {
         fake::reset();
         fake::keys.assign(keys.begin(), keys.end());
-        testing::internal::CaptureStdout();
-        bool r = quit_prompt();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+        bool r = false;
+        EXPECT_EQ(Captured([&] { r = quit_prompt(); }).out,
                   "\n\nDo you wish to QUIT now [y/n]? " + answer + "\n\n");
         EXPECT_EQ(r, answer == "Y");
     }

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "capture.h"
 #include "fakeos.h"
 #include "toolkit.h"
 
@@ -71,14 +72,14 @@ TEST(Ac, EscapesOnlyWhenAnsiIsSet)
     };
     for (const auto &[n, want] : cases) {
         ANSI = 0;
-        testing::internal::CaptureStdout();
-        AC(n);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << n;
+        EXPECT_EQ(Captured([n = n] { AC(n); }).out, "") << n;
         ANSI = 1;
-        testing::internal::CaptureStdout();
-        AC(n);
-        fflush(stdout);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), want) << n;
+        EXPECT_EQ(Captured([n = n] {
+                      AC(n);
+                      fflush(stdout);
+                  }).out,
+                  want)
+            << n;
     }
     ANSI = 0;
 }
