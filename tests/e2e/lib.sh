@@ -119,3 +119,17 @@ clock() { RUN=("$(command -v faketime)" -f "@$1"); }
 
 # Drops the date and time line, for tests that do not fix the clock.
 skip_date() { sed -i '/^Date\/Time of this run /d' "$T/out"; }
+
+# dos_record NAME TAIL CWD EXIT [ENV...]: one call as the example DOS recorder logs it: its
+# tail, its file control blocks FCB1 and FCB2 (blank unless set), its current directory,
+# the environment strings ENV and the two of DOSBox's shell, its own name (RECNAME, else
+# NAME) and its exit code (none for -).
+dos_record() {
+    local name=${RECNAME:-$1} tail=$2 cwd=$3 code=$4 e blank='            '
+    shift 4
+    printf 'call\r\nlen=%d\r\ntail=%s\r\nend=13\r\nfcb1=%s\r\nfcb2=%s\r\nstd=012\r\ncwd=%s\r\n' \
+        "${#tail}" "$tail" "${FCB1:-$blank}" "${FCB2:-$blank}" "$cwd"
+    for e in "$@" 'PATH=Z:\' 'COMSPEC=Z:\COMMAND.COM'; do printf 'env=%s\r\n' "$e"; done
+    printf 'count=1\r\nname=%s\r\n' "$name"
+    [ "$code" = - ] || printf 'exit=%s\r\n' "$code"
+}

@@ -38,15 +38,7 @@ DOSENV=(MSGSWEEP_DRIVES="C=$C" MSGSWEEP_DOS_PROGRAM="$C/BIN/DOSREC.COM")
 # says otherwise; FCB1 and FCB2 are its file control blocks (blank unless given: a tail
 # that begins with a switch leaves them blank). The runner gives it all three standard
 # handles.
-record() {
-    local tail=$1 cwd=$2 code=$3 e blank='            '
-    shift 3
-    printf 'call\r\nlen=%d\r\ntail=%s\r\nend=13\r\nfcb1=%s\r\nfcb2=%s\r\nstd=012\r\ncwd=%s\r\n' \
-        "${#tail}" "$tail" "${FCB1:-$blank}" "${FCB2:-$blank}" "$cwd"
-    for e in "$@" 'PATH=Z:\' 'COMSPEC=Z:\COMMAND.COM'; do printf 'env=%s\r\n' "$e"; done
-    printf 'count=1\r\nname=%s\r\n' "${RECNAME:-C:\BIN\DOSREC.COM}"
-    [ "$code" = - ] || printf 'exit=%s\r\n' "$code"
-}
+record() { dos_record 'C:\BIN\DOSREC.COM' "$@"; }
 
 # runner NAME [NAME=value ...] -- ARG...: the runner alone, in drive C:'s root $T/NAME/c as
 # its working directory, with its own temporary directory; leaves out, err, rc there, and the

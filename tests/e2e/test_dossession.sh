@@ -60,15 +60,7 @@ err_of() { expect_grep "$1" "$T/$1/err" "$2"; }
 log_of() { cat "$T/$1/c/BBS/DOSREC.LOG" 2>/dev/null; }
 
 # record TAIL CWD EXIT [ENV...]: one call as the recorder logs it.
-record() {
-    local tail=$1 cwd=$2 code=$3 e blank='            '
-    shift 3
-    printf 'call\r\nlen=%d\r\ntail=%s\r\nend=13\r\nfcb1=%s\r\nfcb2=%s\r\nstd=012\r\ncwd=%s\r\n' \
-        "${#tail}" "$tail" "${FCB1:-$blank}" "${FCB2:-$blank}" "$cwd"
-    for e in "$@" 'PATH=Z:\' 'COMSPEC=Z:\COMMAND.COM'; do printf 'env=%s\r\n' "$e"; done
-    printf 'count=1\r\nname=%s\r\n' "${RECNAME:-C:\BBS\RARUDU.EXE}"
-    [ "$code" = - ] || printf 'exit=%s\r\n' "$code"
-}
+record() { dos_record 'C:\BBS\RARUDU.EXE' "$@"; }
 
 # ---- Sweeps, all started at once ----------------------------------------------------------
 
