@@ -57,43 +57,9 @@ start:
 .ended: mov byte [di], 13
         mov [tail], cl
 
-        mov word [pblock], 0            ; the environment: a copy of this one's
-        mov word [pblock + 2], tail
-        mov [pblock + 4], cs
-        mov word [pblock + 6], 5Ch
-        mov [pblock + 8], cs
-        mov word [pblock + 10], 6Ch
-        mov [pblock + 12], cs
-        mov [cs:savesp], sp
-        push ds
-        pop es
-        mov dx, progname
-        mov bx, pblock
-        mov ax, 4B00h
-        int 21h
-        mov bx, cs
-        mov ss, bx
-        mov sp, [cs:savesp]
-        mov ds, bx
-        mov es, bx
-        jc failed
-        mov ah, 4Dh
-        int 21h
-        mov ah, 4Ch
-        int 21h
-failed: mov ax, 4CFFh
-        int 21h
-
-; blanks: si past the blanks it points at.
-blanks: cmp byte [si], ' '
-        jne .done
-        inc si
-        jmp blanks
-.done:  ret
+%include "exec.inc"
 
         section .bss
-savesp   resw 1
-pblock   resw 7
 progname resb 80
 tail     resb 128
          resb 512

@@ -76,39 +76,8 @@ start:
         int 21h
         jc failed
 
-.exec:  mov word [pblock], 0            ; the environment: a copy of this one's
-        mov word [pblock + 2], tail
-        mov [pblock + 4], cs
-        mov word [pblock + 6], 5Ch
-        mov [pblock + 8], cs
-        mov word [pblock + 10], 6Ch
-        mov [pblock + 12], cs
-        mov [cs:savesp], sp
-        push ds
-        pop es
-        mov dx, progname
-        mov bx, pblock
-        mov ax, 4B00h
-        int 21h
-        mov bx, cs
-        mov ss, bx
-        mov sp, [cs:savesp]
-        mov ds, bx
-        mov es, bx
-        jc failed
-        mov ah, 4Dh
-        int 21h
-        mov ah, 4Ch
-        int 21h
-failed: mov ax, 4CFFh
-        int 21h
-
-; blanks: si past the blanks it points at.
-blanks: cmp byte [si], ' '
-        jne .done
-        inc si
-        jmp blanks
-.done:  ret
+.exec:
+%include "exec.inc"
 
 ; getname: copies the word at si, up to a blank or the carriage return, to di as a name
 ; ended by a zero byte (79 characters at most); si is left on the byte that ended it.
@@ -128,8 +97,6 @@ getname:
 
         section .bss
 keep     resw 1
-savesp   resw 1
-pblock   resw 7
 errname  resb 80
 progname resb 80
 tail     resb 128
