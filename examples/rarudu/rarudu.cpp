@@ -19,7 +19,9 @@
 //                       the places the sweep searches between two areas)
 //   RARUDU_TAKE_TERMINAL=1  on POSIX, first move into a process group of its own and make
 //                       it the terminal's foreground, and end without handing it back
-//                       (as a full-screen processor that forgets to would)
+//                       (as a full-screen processor that forgets to would); =2 also
+//                       puts the terminal in a mode of its own (no echo, keys one at a
+//                       time) and leaves it so
 //   RARUDU_WAIT=f       before ending, wait until file f exists (at most a minute), then
 //                       remove it: a test lets each call end when it is ready
 #include <chrono>
@@ -51,7 +53,8 @@ static void REWRITE(const char *from, const char *to)
 
 int main(int argc, char **argv)
 {
-    if (const char *t = getenv("RARUDU_TAKE_TERMINAL"); t && *t == '1') TAKETERMINAL();
+    if (const char *t = getenv("RARUDU_TAKE_TERMINAL"); t && (*t == '1' || *t == '2'))
+        TAKETERMINAL(*t == '2');
     const char *quiet = getenv("RARUDU_QUIET");
     if (!quiet || !*quiet) {
         printf("rarudu.exe (stand-in) called with:");

@@ -22,9 +22,9 @@ void HOSTEND(FILE *f);
 // The environment strings, ended by nullptr.
 char **ENVIRONMENT();
 
-// Takes the terminal of standard input into a process group of the program's own (POSIX;
-// nothing elsewhere).
-void TAKETERMINAL();
+// Takes the terminal of standard input into a process group of the program's own, with
+// echo and line editing off when keys is set (POSIX; nothing elsewhere).
+void TAKETERMINAL(bool keys);
 
 // Ends the program abnormally, as signal sig would end it on POSIX.
 [[noreturn]] void ABEND(int sig);

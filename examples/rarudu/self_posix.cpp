@@ -2,6 +2,7 @@
 // The stand-in's host pieces on POSIX: /proc for its path, a real signal for its end.
 #include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -50,12 +51,17 @@ char **ENVIRONMENT() { return environ; }
 
 // A process that has just left its group is in the terminal's background: with SIGTTOU
 // ignored it may still make itself the foreground.
-void TAKETERMINAL()
+void TAKETERMINAL(bool keys)
 {
     setpgid(0, 0);
     signal(SIGTTOU, SIG_IGN);
     tcsetpgrp(0, getpgrp());
     signal(SIGTTOU, SIG_DFL);
+    struct termios t;
+    if (keys && tcgetattr(0, &t) == 0) {
+        t.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
+        tcsetattr(0, TCSANOW, &t);
+    }
 }
 
 void ABEND(int sig)

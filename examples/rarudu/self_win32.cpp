@@ -38,7 +38,7 @@ void HOSTSTATE(FILE *) {}
 void HOSTEND(FILE *) {}
 
 // A Windows console has no foreground process group to take.
-void TAKETERMINAL() {}
+void TAKETERMINAL(bool) {}
 
 char **ENVIRONMENT() { return _environ; }
 
