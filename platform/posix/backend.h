@@ -4,6 +4,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <cstddef>
 
@@ -49,6 +50,12 @@ child_signals signals_for_child();
 // and termination requests held back until the child has ended. False when one came in
 // already: no child is started then.
 bool child_starting();
+
+// The child pid, waited for, has stopped by signal sig. A child in a process group of its
+// own that held the terminal, or stopped for want of it, stops the sweep's own job with it,
+// as a shell's job would stop; when the sweep is continued, so is the child (with the
+// terminal again when the sweep has it). Any other stop is left to whoever made it.
+void child_stopped(pid_t pid, int sig);
 
 // After the child ended (or did not start): a termination request that came in meanwhile
 // is acted on now; else the keyboard mode is back.

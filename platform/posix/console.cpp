@@ -338,24 +338,30 @@ namespace posix {
 static bool fg_at_call;
 static sig_atomic_t continued_at_call;
 
+// Makes the process group pg the terminal's foreground, with SIGTTOU held back meanwhile:
+// from the background the request would stop the sweep instead.
+static void give_terminal(pid_t pg)
+{
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &old);
+    tcsetpgrp(0, pg);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 // A child that moved into a process group of its own may have made that group the
 // terminal's foreground and ended without handing it back. As a shell does after a job, a
-// sweep that had the foreground when the call began takes it back, with SIGTTOU held back
-// meanwhile (from the background the request would stop the sweep instead). Not when the
-// shell moved the job meanwhile (a stop and a continue, as Ctrl-Z and bg do): the terminal
-// is then the shell's to give.
+// sweep that had the foreground when the call began takes it back. Not when the shell
+// moved the job meanwhile (a stop and a continue, as Ctrl-Z and bg do): the terminal is
+// then the shell's to give.
 //   foreground before, a child took it          -> taken back
 //   foreground before, Ctrl-Z and bg during it  -> left with the shell
 //   a background job all along                  -> left alone
 static void take_terminal_back()
 {
     if (!fg_at_call || continued != continued_at_call || foreground() != 0) return;
-    sigset_t ttou, old;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &ttou, &old);
-    tcsetpgrp(0, getpgrp());
-    sigprocmask(SIG_SETMASK, &old, nullptr);
+    give_terminal(getpgrp());
 }
 
 }  // namespace posix
@@ -382,4 +388,47 @@ void posix::child_ended()
         on_signal(pending_sig);
     }
     use_mode(keys);
+}
+
+// A child in a group of its own is a job that only the sweep knows of: the shell sees
+// neither its stop nor the sweep's. So the sweep stops its own job with it, as the shell's
+// job control would see a job stop: the terminal back from the child's group, in its own
+// mode (the child's mode kept for the continue), and the sweep's group stopped by SIGTSTP,
+// through the sweep's own Ctrl-Z handling. Continued in the foreground (fg) it hands the
+// terminal and the child's mode back and continues the child; continued in the background
+// (bg) it continues the child without the terminal, which a read of it stops again.
+//   own group, holds the terminal, Ctrl-Z      -> sweep stops; fg: child has it and goes on
+//   own group, stopped for the terminal (SIGTTIN, SIGTTOU) -> the same; fg gives it
+//   own group, no terminal, SIGSTOP or SIGTSTP -> left alone (its sender continues it)
+//   the sweep's own group                      -> left alone (the whole job stopped)
+// A sweep that cannot stop (SIGTSTP ignored, or a group without a shell to continue it)
+// goes on at once: the child gets the terminal and is continued if the sweep has the
+// terminal, so that the stop comes to nothing as it does for the sweep itself; else the
+// child stays stopped (continued, it would only stop again at once).
+void posix::child_stopped(pid_t pid, int sig)
+{
+    pid_t pg = getpgid(pid);
+    if (!tty || pg < 0 || pg == getpgrp()) return;
+    bool held = tcgetpgrp(0) == pg;
+    if (!held && sig != SIGTTIN && sig != SIGTTOU) return;
+    static struct termios child_mode;
+    bool kept = false;
+    if (held) {
+        kept = sys().tcgetattr(0, &child_mode) == 0;
+        give_terminal(getpgrp());
+        if (kept) sys().tcsetattr(0, TCSANOW, &orig_mode);
+    }
+    sig_atomic_t before = continued;
+    kill(0, SIGTSTP);  // handled (on_stop) and continued before kill returns
+    bool stopped = continued != before;
+    bool fg = foreground() > 0;
+    if (fg) {
+        if (kept) sys().tcsetattr(0, TCSANOW, &child_mode);
+        give_terminal(pg);
+    }
+    if (fg || stopped) kill(-pg, SIGCONT);
+    // The call goes on as if it began now: the terminal is taken back at its end only if
+    // the sweep has the foreground now.
+    fg_at_call = fg;
+    continued_at_call = continued;
 }

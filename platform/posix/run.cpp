@@ -226,8 +226,17 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
     pid_t pid = 0;
     int rc = child_starting() ? sys().spawn(&pid, host, argv_out, envp_out) : EINTR;
     if (rc == 0) {
+        // Waited for also when it stops: one that stops alone, in a group of its own, is
+        // not a stop the shell sees (child_stopped).
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        for (;;) {
+            if (waitpid(pid, &status, WUNTRACED) < 0) {
+                if (errno == EINTR) continue;
+                status = 0;
+                break;
+            }
+            if (!WIFSTOPPED(status)) break;
+            child_stopped(pid, WSTOPSIG(status));
         }
         watch_again();  // whatever it changed is seen at the next search
         ended(status, end);

@@ -222,6 +222,61 @@ CHECKS=$((CHECKS + 1))
 pane | grep -qF "    3:  Third" && fail "y after a processor took the terminal did not end the sweep"
 [ "$(mode)" = "$before" ] || fail "terminal mode after a processor took the terminal: $(mode)"
 
+# A processor that took the terminal into a group of its own is stopped alone by Ctrl-Z:
+# the sweep stops its own job with it, as a shell does, so the shell gets the terminal and
+# its prompt back (also when the sweep runs inside a script, whose whole job must stop).
+# Meanwhile the terminal is in its own mode, as at any stop of the sweep (seen under dash,
+# which leaves the mode as the stopped job left it); fg hands the processor the terminal
+# and its own mode again and continues it, and the sweep ends normally in the terminal's
+# own mode. Every call takes the terminal; with 2 the processor also sets a mode of its own.
+rarudu_pid() { ps -o pid=,comm= -t "$TTY" | awk '$2 == "rarudu.exe" { print $1; exit }'; }
+cat >"$T/take_script.sh" <<RUN
+bash "$T/take.sh" 1
+echo "status=\$?" >"$T/status"
+RUN
+#    shell  command line              the status from
+for run in "bash|take.sh 1|shell" "bash|take_script.sh|script" "dash|take.sh 2|shell"; do
+    IFS='|' read -r sh cmd from <<<"$run"
+    if [ "$sh" = bash ]; then shell bash --norc --noprofile -i; else shell dash -i; fi
+    own=$(mode)
+    rm -f "$T/status"
+    say "bash $T/$cmd"
+    called 1
+    CHECKS=$((CHECKS + 1))
+    wait_until 5 holds_terminal "$(rarudu_pid)" || fail "$run: the processor did not take the terminal"
+    theirs=$(mode)
+    tm send-keys -t sweep C-z
+    # Without the hand-on of the stop nothing comes back: the rest would only time out.
+    wait_for "Stopped" || continue
+    wait_state rarudu.exe T
+    wait_state msgsweep T
+    CHECKS=$((CHECKS + 1))
+    holds_terminal "${PANE%%:*}" || fail "$run: the shell did not get the terminal at the stop"
+    if [ "$sh" = dash ]; then
+        CHECKS=$((CHECKS + 1))
+        [ "$theirs" != "$own" ] || fail "$run: the processor did not set a mode of its own"
+        [ "$(mode)" = "$own" ] || fail "$run: mode while stopped: $(mode), the terminal's own $own"
+    fi
+    say fg
+    CHECKS=$((CHECKS + 1))
+    wait_until 5 holds_terminal "$(rarudu_pid)" || fail "$run: fg did not hand the processor the terminal"
+    [ "$(mode)" = "$theirs" ] || fail "$run: mode after fg: $(mode), the processor's $theirs"
+    wait_state rarudu.exe S
+    wait_state msgsweep S
+    let_go_all 3
+    done_sweep
+    CHECKS=$((CHECKS + 1))
+    if [ "$from" = shell ]; then
+        say 'echo status=$?'
+        wait_for "status=0"
+    else
+        wait_until 5 test -s "$T/status"
+        grep -qx "status=0" "$T/status" 2>/dev/null || fail "$run: $(cat "$T/status" 2>&1)"
+    fi
+    CHECKS=$((CHECKS + 1))
+    [ "$(mode)" = "$own" ] || fail "$run: terminal mode after Ctrl-Z and fg: $(mode), before $own"
+done
+
 # A sweep that the shell put in the background during a call (Ctrl-Z, bg) stays there:
 # the terminal is the shell's, and the sweep takes nothing back.
 shell bash --norc --noprofile -i
