@@ -657,18 +657,23 @@ int emulator_status;
 // Waits for ANS for up to limit_ms of running time (0: no limit): time while this process
 // is stopped (Ctrl-Z, with the emulator) counts as one slice at most. With watch_output,
 // a call's output past the cap ends the wait.
+// The running time is counted in microseconds: the DOS side can wake the wait (a file it
+// writes on the private drive) far more often than once a millisecond, and each such wait,
+// counted in whole milliseconds, would count as none.
 waited wait_answer(long limit_ms, bool watch_output)
 {
-    long ran = 0;
+    const int64_t limit_us = (int64_t)limit_ms * 1000;
+    int64_t ran_us = 0;
     for (;;) {
         if (answer_there()) return waited::answer;
         if (watch_output) {
             struct stat st;
             if (lstat(in_drive("OUT"), &st) == 0 && st.st_size > output_cap) return waited::too_much;
         }
-        long slice = slice_ms;
-        if (limit_ms > 0 && limit_ms - ran < slice) slice = limit_ms - ran;
-        if (limit_ms > 0 && slice <= 0) return waited::timeout;
+        if (limit_ms > 0 && ran_us >= limit_us) return waited::timeout;
+        int64_t slice = slice_ms;
+        if (limit_ms > 0 && (limit_us - ran_us + 999) / 1000 < slice)
+            slice = (limit_us - ran_us + 999) / 1000;
         // Without inotify the drive is looked at every millisecond.
         int wait_ms = s.notify >= 0 ? (int)slice : 1;
         struct timespec t0, t1;
@@ -676,8 +681,9 @@ waited wait_answer(long limit_ms, bool watch_output)
         struct pollfd p[2] = {{s.alive, POLLIN, 0}, {s.notify, POLLIN, 0}};
         int r = poll(p, s.notify >= 0 ? 2 : 1, wait_ms);
         clock_gettime(CLOCK_MONOTONIC, &t1);
-        long took = (t1.tv_sec - t0.tv_sec) * 1000 + (t1.tv_nsec - t0.tv_nsec) / 1000000;
-        ran += took < wait_ms + 20 ? took : wait_ms + 20;
+        int64_t took = ((int64_t)t1.tv_sec - t0.tv_sec) * 1000000 + (t1.tv_nsec - t0.tv_nsec) / 1000;
+        int64_t most = ((int64_t)wait_ms + 20) * 1000;
+        ran_us += took < most ? took : most;
         if (r < 0) continue;
         if (p[0].revents) {
             if (answer_there()) return waited::answer;
