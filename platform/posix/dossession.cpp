@@ -471,6 +471,9 @@ void default_signals()
 [[noreturn]] void supervise(int life, int alive, const char *dir)
 {
     default_signals();
+    // Ignored, SIGCHLD would have the emulator reaped unseen: its end never told, and its
+    // descriptor readable for ever. The supervisor waits for it, so never with that.
+    signal(SIGCHLD, SIG_DFL);
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
