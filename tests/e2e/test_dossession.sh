@@ -302,7 +302,7 @@ row bigtime 2 "MSGSWEEP_DOS_TIMEOUT: '99999999999999999999' is no number" MSGSWE
 # Started with SIGCHLD ignored (kept so across exec): the emulator's end is still seen at
 # once, and told (not after the minute the emulator has to get ready, for each area).
 WRAP=(timeout -s KILL 30 perl -e '$SIG{CHLD} = "IGNORE"; exec @ARGV or die')
-arow chldign session 2 'the emulator /usr/bin/false ended before its launcher ran (exit status 1)' MSGSWEEP_DOSBOX=false
+row chldign 2 'the emulator /usr/bin/false ended before its launcher ran (exit status 1)' MSGSWEEP_DOSBOX=false
 WRAP=()
 PROG=$T/FLOOD.EXE row flood 2 'wrote more than 1048576 bytes of output'
 # Woken for ever by the DOS side, the wait still counts its running time: the limit holds
