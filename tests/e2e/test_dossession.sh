@@ -122,6 +122,11 @@ echo $? >"$T/longdir/rc"
 for c in pe text com; do dsweep $c -- /D5; done
 
 wait_until 20 grep -qs '^call' "$T/killed/c/BBS/DOSREC.LOG" || fail "killed: the program did not start"
+# The emulator has its log as standard output and error, and no other descriptor of it.
+emu=$(pgrep -f "$T/killed/tmp/msgsweep-dos" | head -1)
+logfds=$(ls -l "/proc/${emu:-0}/fd" 2>/dev/null | grep -c '/home/dosbox\.log$')
+[ "$logfds" = 2 ] || { fail "killed: the emulator holds its log $logfds times"; ls -l "/proc/${emu:-0}/fd"; }
+CHECKS=$((CHECKS + 1))
 pkill -KILL -f "$T/killed/tmp/msgsweep-dos" || fail "killed: no emulator to kill"
 wait_until 20 grep -qs '^call' "$T/nine/c/BBS/DOSREC.LOG" || fail "nine: the program did not start"
 kill -KILL "$ninepid"
