@@ -313,6 +313,23 @@ bool read_settings(char *const *env, char *err, size_t errsize)
 
 // ---- Files of the private directory ------------------------------------------------------
 
+// Writes all of buf to a descriptor, again after an interruption; false with errno set on
+// a failure (ENOSPC when nothing more would be taken).
+bool write_all(int fd, const char *buf, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = write(fd, buf, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            if (w == 0) errno = ENOSPC;
+            return false;
+        }
+        buf += w;
+        n -= (size_t)w;
+    }
+    return true;
+}
+
 // Writes n bytes to a new file (replacing any), mode 0600; false with errno set on any
 // failure, a full file system among them.
 bool write_file(const char *path, const void *data, size_t n)
@@ -320,18 +337,11 @@ bool write_file(const char *path, const void *data, size_t n)
     unlink(path);
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    const char *p = (const char *)data;
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            int e = w < 0 ? errno : ENOSPC;
-            close(fd);
-            errno = e;
-            return false;
-        }
-        p += w;
-        n -= (size_t)w;
+    if (!write_all(fd, (const char *)data, n)) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return false;
     }
     return close(fd) == 0;
 }
@@ -360,19 +370,6 @@ int remove_entry(const char *path, const struct stat *, int type, struct FTW *)
 
 // Removes a directory tree without following any link out of it.
 void remove_tree(const char *dir) { nftw(dir, remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
-
-// Writes all of buf to a descriptor, again after an interruption; false on a failure.
-bool write_all(int fd, const char *buf, size_t n)
-{
-    while (n > 0) {
-        ssize_t w = write(fd, buf, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        buf += w;
-        n -= (size_t)w;
-    }
-    return true;
-}
 
 // ---- The session -------------------------------------------------------------------------
 
