@@ -197,6 +197,11 @@ void os::console_init()
         tty = 1;
     }
     for (const auto &c : caught) catch_signal(c.sig, c.fn);
+    // SIGCHLD ignored by whoever started the sweep (kept so across exec) would have every
+    // area processor reaped unseen, and its end by a signal taken for a normal one: the
+    // sweep waits for its children, so it sets SIGCHLD back to its default, for the
+    // processors too.
+    signal(SIGCHLD, SIG_DFL);
     use_mode(keys);
 }
 

@@ -313,6 +313,23 @@ bool read_settings(char *const *env, char *err, size_t errsize)
 
 // ---- Files of the private directory ------------------------------------------------------
 
+// Writes all of buf to a descriptor, again after an interruption; false with errno set on
+// a failure (ENOSPC when nothing more would be taken).
+bool write_all(int fd, const char *buf, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = write(fd, buf, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            if (w == 0) errno = ENOSPC;
+            return false;
+        }
+        buf += w;
+        n -= (size_t)w;
+    }
+    return true;
+}
+
 // Writes n bytes to a new file (replacing any), mode 0600; false with errno set on any
 // failure, a full file system among them.
 bool write_file(const char *path, const void *data, size_t n)
@@ -320,18 +337,11 @@ bool write_file(const char *path, const void *data, size_t n)
     unlink(path);
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    const char *p = (const char *)data;
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            int e = w < 0 ? errno : ENOSPC;
-            close(fd);
-            errno = e;
-            return false;
-        }
-        p += w;
-        n -= (size_t)w;
+    if (!write_all(fd, (const char *)data, n)) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return false;
     }
     return close(fd) == 0;
 }
@@ -360,19 +370,6 @@ int remove_entry(const char *path, const struct stat *, int type, struct FTW *)
 
 // Removes a directory tree without following any link out of it.
 void remove_tree(const char *dir) { nftw(dir, remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
-
-// Writes all of buf to a descriptor, again after an interruption; false on a failure.
-bool write_all(int fd, const char *buf, size_t n)
-{
-    while (n > 0) {
-        ssize_t w = write(fd, buf, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        buf += w;
-        n -= (size_t)w;
-    }
-    return true;
-}
 
 // ---- The session -------------------------------------------------------------------------
 
@@ -448,8 +445,8 @@ void default_signals()
     signal(SIGTERM, SIG_IGN);
     signal(SIGHUP, SIG_IGN);
     signal(SIGPIPE, SIG_DFL);
-    int null = open("/dev/null", O_RDONLY);
-    int out = open(log, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int out = open(log, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (null < 0 || out < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0)
         _exit(127);
     if (chdir(home) != 0) _exit(127);
@@ -471,6 +468,9 @@ void default_signals()
 [[noreturn]] void supervise(int life, int alive, const char *dir)
 {
     default_signals();
+    // Ignored, SIGCHLD would have the emulator reaped unseen: its end never told, and its
+    // descriptor readable for ever. The supervisor waits for it, so never with that.
+    signal(SIGCHLD, SIG_DFL);
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
@@ -657,18 +657,23 @@ int emulator_status;
 // Waits for ANS for up to limit_ms of running time (0: no limit): time while this process
 // is stopped (Ctrl-Z, with the emulator) counts as one slice at most. With watch_output,
 // a call's output past the cap ends the wait.
+// The running time is counted in microseconds: the DOS side can wake the wait (a file it
+// writes on the private drive) far more often than once a millisecond, and each such wait,
+// counted in whole milliseconds, would count as none.
 waited wait_answer(long limit_ms, bool watch_output)
 {
-    long ran = 0;
+    const int64_t limit_us = (int64_t)limit_ms * 1000;
+    int64_t ran_us = 0;
     for (;;) {
         if (answer_there()) return waited::answer;
         if (watch_output) {
             struct stat st;
             if (lstat(in_drive("OUT"), &st) == 0 && st.st_size > output_cap) return waited::too_much;
         }
-        long slice = slice_ms;
-        if (limit_ms > 0 && limit_ms - ran < slice) slice = limit_ms - ran;
-        if (limit_ms > 0 && slice <= 0) return waited::timeout;
+        if (limit_ms > 0 && ran_us >= limit_us) return waited::timeout;
+        int64_t slice = slice_ms;
+        if (limit_ms > 0 && (limit_us - ran_us + 999) / 1000 < slice)
+            slice = (limit_us - ran_us + 999) / 1000;
         // Without inotify the drive is looked at every millisecond.
         int wait_ms = s.notify >= 0 ? (int)slice : 1;
         struct timespec t0, t1;
@@ -676,8 +681,9 @@ waited wait_answer(long limit_ms, bool watch_output)
         struct pollfd p[2] = {{s.alive, POLLIN, 0}, {s.notify, POLLIN, 0}};
         int r = poll(p, s.notify >= 0 ? 2 : 1, wait_ms);
         clock_gettime(CLOCK_MONOTONIC, &t1);
-        long took = (t1.tv_sec - t0.tv_sec) * 1000 + (t1.tv_nsec - t0.tv_nsec) / 1000000;
-        ran += took < wait_ms + 20 ? took : wait_ms + 20;
+        int64_t took = ((int64_t)t1.tv_sec - t0.tv_sec) * 1000000 + (t1.tv_nsec - t0.tv_nsec) / 1000;
+        int64_t most = ((int64_t)wait_ms + 20) * 1000;
+        ran_us += took < most ? took : most;
         if (r < 0) continue;
         if (p[0].revents) {
             if (answer_there()) return waited::answer;

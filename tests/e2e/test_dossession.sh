@@ -122,6 +122,11 @@ echo $? >"$T/longdir/rc"
 for c in pe text com; do dsweep $c -- /D5; done
 
 wait_until 20 grep -qs '^call' "$T/killed/c/BBS/DOSREC.LOG" || fail "killed: the program did not start"
+# The emulator has its log as standard output and error, and no other descriptor of it.
+emu=$(pgrep -f "$T/killed/tmp/msgsweep-dos" | head -1)
+logfds=$(ls -l "/proc/${emu:-0}/fd" 2>/dev/null | grep -c '/home/dosbox\.log$')
+[ "$logfds" = 2 ] || { fail "killed: the emulator holds its log $logfds times"; ls -l "/proc/${emu:-0}/fd"; }
+CHECKS=$((CHECKS + 1))
 pkill -KILL -f "$T/killed/tmp/msgsweep-dos" || fail "killed: no emulator to kill"
 wait_until 20 grep -qs '^call' "$T/nine/c/BBS/DOSREC.LOG" || fail "nine: the program did not start"
 kill -KILL "$ninepid"
@@ -207,6 +212,28 @@ again:  mov ah, 40h
 image_end:
 ASM
 nasm -f bin -o "$T/FLOOD.EXE" "$T/flood.asm" || fail "flood: nasm"
+# A DOS program that creates and closes a file on the private drive for ever: each close
+# wakes the host's wait for the answer, thousands of times a second.
+cat >"$T/spin.asm" <<'ASM'
+        org 100h - 40h
+header: db 'MZ'
+        dw (image_end - header) % 512, (image_end - header + 511) / 512, 0, 4
+        dw 1000h, 1000h, 0FFF0h, 0FFFEh, 0, 100h, 0FFF0h, 40h, 0
+        times 3Ch - ($ - header) db 0
+        dd 0
+again:  mov ah, 3Ch
+        xor cx, cx
+        mov dx, name
+        int 21h
+        jc again
+        mov bx, ax
+        mov ah, 3Eh
+        int 21h
+        jmp again
+name:   db 'Y:\X', 0
+image_end:
+ASM
+nasm -f bin -o "$T/SPIN.EXE" "$T/spin.asm" || fail "spin: nasm"
 
 # arow NAME MODE RC TEXT [NAME=value ...]: one row in one mode (session or runner), in the
 # background, in $T/a/NAME-MODE; RC may list statuses (0|2). Before it runs, PRE names a
@@ -277,7 +304,17 @@ ALLMAP="C={}/c$(for l in D E F G H I J K L M N O P Q R S T U V W X Y; do printf 
 DRIVES=$ALLMAP PRE=all_drives row alldrives 0 ''
 row glob 2 "MSGSWEEP_DOS_ENV: '*' is no name" MSGSWEEP_DOS_ENV='*'
 row bigtime 2 "MSGSWEEP_DOS_TIMEOUT: '99999999999999999999' is no number" MSGSWEEP_DOS_TIMEOUT=99999999999999999999
+# Started with SIGCHLD ignored (kept so across exec): the emulator's end is still seen at
+# once, and told (not after the minute the emulator has to get ready, for each area).
+WRAP=(timeout -s KILL 30 perl -e '$SIG{CHLD} = "IGNORE"; exec @ARGV or die')
+row chldign 2 'the emulator /usr/bin/false ended before its launcher ran (exit status 1)' MSGSWEEP_DOSBOX=false
+WRAP=()
 PROG=$T/FLOOD.EXE row flood 2 'wrote more than 1048576 bytes of output'
+# Woken for ever by the DOS side, the wait still counts its running time: the limit holds
+# (a sweep that outlives the limit many times over is killed as failing).
+WRAP=(timeout -s KILL 60)
+PROG=$T/SPIN.EXE row spin 2 'did not end within 2 seconds' MSGSWEEP_DOS_TIMEOUT=2
+WRAP=()
 # A full temporary file system (where this host lets a small one be mounted).
 mkdir -p "$T/full"
 if mount -t tmpfs -o size=4k tmpfs "$T/full" 2>/dev/null; then

@@ -213,6 +213,16 @@ for c in "${ends[@]}"; do
         expect_err "$how" <"$T/want"
     fi
 done
+# Started with SIGCHLD ignored (kept so across exec), the sweep still sees how each
+# processor ended.
+if [ "$HOST" = posix ]; then
+    RUN=(perl -e '$SIG{CHLD} = "IGNORE"; exec @ARGV or die')
+    (ulimit -c 0; sweep VORIZA="$BOARD" PATH="$T/bin2" RARUDU_SIGNAL=9 -- /D1; echo "$RC" >"$T/rc")
+    RUN=()
+    RC=$(cat "$T/rc")
+    expect_rc "SIGCHLD ignored" 2
+    expect_grep "SIGCHLD ignored" "$T/err" "msgsweep: area 1: rarudu.exe ended by signal 9 (Killed)"
+fi
 # A core dump is named when there was one (only where the kernel writes cores into the
 # working directory, so that the test can allow one and clean it away; a sanitizer build
 # of the stand-in must be told to leave cores on).
