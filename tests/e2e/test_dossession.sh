@@ -195,32 +195,31 @@ err_of longdir "under DOSBox: the working directory has no DOS name: $PT/longdir
 # host that the DOS side names stays alive, and nothing of the session is left.
 sentinel_start() { setsid sleep 1000 </dev/null >/dev/null 2>&1 & SENTINEL=$!; }
 sentinel_start
-# A DOS program that writes 64 KB to its standard output for ever.
-cat >"$T/flood.asm" <<'ASM'
-        org 100h - 40h
+# dos_exe NAME: assembles the code on standard input, which runs from offset 100h as in a
+# .COM, into $T/NAME.EXE behind a 64-byte MZ header (CS = SS = the PSP, no PE header).
+dos_exe() {
+    { printf '%s' "$DOS_EXE_HEADER"; cat; echo 'image_end:'; } >"$T/$1.asm"
+    nasm -f bin -o "$T/$1.EXE" "$T/$1.asm" || fail "$1: nasm"
+}
+DOS_EXE_HEADER="        org 100h - 40h
 header: db 'MZ'
         dw (image_end - header) % 512, (image_end - header + 511) / 512, 0, 4
         dw 1000h, 1000h, 0FFF0h, 0FFFEh, 0, 100h, 0FFF0h, 40h, 0
         times 3Ch - ($ - header) db 0
         dd 0
+"
+# A DOS program that writes 64 KB to its standard output for ever.
+dos_exe FLOOD <<'ASM'
 again:  mov ah, 40h
         mov bx, 1
         mov cx, 8000h
         xor dx, dx
         int 21h
         jmp again
-image_end:
 ASM
-nasm -f bin -o "$T/FLOOD.EXE" "$T/flood.asm" || fail "flood: nasm"
 # A DOS program that creates and closes a file on the private drive for ever: each close
 # wakes the host's wait for the answer, thousands of times a second.
-cat >"$T/spin.asm" <<'ASM'
-        org 100h - 40h
-header: db 'MZ'
-        dw (image_end - header) % 512, (image_end - header + 511) / 512, 0, 4
-        dw 1000h, 1000h, 0FFF0h, 0FFFEh, 0, 100h, 0FFF0h, 40h, 0
-        times 3Ch - ($ - header) db 0
-        dd 0
+dos_exe SPIN <<'ASM'
 again:  mov ah, 3Ch
         xor cx, cx
         mov dx, name
@@ -231,9 +230,7 @@ again:  mov ah, 3Ch
         int 21h
         jmp again
 name:   db 'Y:\X', 0
-image_end:
 ASM
-nasm -f bin -o "$T/SPIN.EXE" "$T/spin.asm" || fail "spin: nasm"
 
 # arow NAME MODE RC TEXT [NAME=value ...]: one row in one mode (session or runner), in the
 # background, in $T/a/NAME-MODE; RC may list statuses (0|2). Before it runs, PRE names a
