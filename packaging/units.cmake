@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: MIT
+# Installs the systemd units, run at install time (cmake --install, or CPack's staging): the
+# service starts the msgsweep of this installation, and both go into the unit directory that
+# systemd reads for this prefix: /lib/systemd/system for the Debian package under /usr,
+# PREFIX/lib/systemd/system otherwise (/usr/local/lib/systemd/system is read too).
+# Set before: MSGSWEEP_UNITS (the unit files), MSGSWEEP_UNITS_BINDIR (bin, relative to the
+# prefix, or absolute), MSGSWEEP_UNITS_WORK (a directory of the build tree).
+if(IS_ABSOLUTE "${MSGSWEEP_UNITS_BINDIR}")
+  set(bindir "${MSGSWEEP_UNITS_BINDIR}")
+else()
+  set(bindir "${CMAKE_INSTALL_PREFIX}/${MSGSWEEP_UNITS_BINDIR}")
+endif()
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(unitdir /lib/systemd/system)
+else()
+  set(unitdir "${CMAKE_INSTALL_PREFIX}/lib/systemd/system")
+endif()
+file(MAKE_DIRECTORY "${MSGSWEEP_UNITS_WORK}")
+set(made)
+foreach(unit IN LISTS MSGSWEEP_UNITS)
+  get_filename_component(name "${unit}" NAME)
+  file(READ "${unit}" text)
+  string(REPLACE "ExecStart=/usr/bin/msgsweep " "ExecStart=${bindir}/msgsweep " text "${text}")
+  file(WRITE "${MSGSWEEP_UNITS_WORK}/${name}" "${text}")
+  list(APPEND made "${MSGSWEEP_UNITS_WORK}/${name}")
+endforeach()
+file(INSTALL ${made} DESTINATION "${unitdir}"
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
