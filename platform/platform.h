@@ -151,6 +151,26 @@ enum class lock_result {
 //                                           on the base directory"
 lock_result lock_board(const dos_name &name, char *err, size_t errsize);
 
+// ---- Diagnostics -------------------------------------------------------------------------
+
+// Is standard error the systemd journal's stream? True when JOURNAL_STREAM, which systemd
+// sets for a service whose output goes to the journal, names the device and inode of
+// standard error ("DEVICE:INODE" in decimal): a diagnostic line may then begin with its
+// priority ("<3>" an error, "<4>" a warning), which the journal takes from it. False
+// otherwise, and on hosts without a journal (DOS, Windows).
+//   JOURNAL_STREAM=8:4711, standard error that stream     -> true
+//   JOURNAL_STREAM unset, or standard error a file since   -> false
+bool stderr_journal();
+
+// The host's note on a file named in DOS form that does not exist, for the operator: how
+// the host mapped the name, where that is likely not what was meant; into buf, empty when
+// there is none.
+//   POSIX, MSGSWEEP_DRIVES unset, {"C:\BBS\DUZOVE.BBS", 0}
+//       -> "there is no drive map, so C: is the host's root directory /: set ..."
+//   POSIX with a drive map, or a name in host form ({"/srv/bbs\DUZOVE.BBS", 8}) -> ""
+//   DOS, Windows -> ""
+void missing_note(const dos_name &name, char *buf, size_t size);
+
 // ---- Console -----------------------------------------------------------------------------
 
 // Is a key waiting? Never waits, and leaves the key for read_key. A background job has no

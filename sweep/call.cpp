@@ -158,7 +158,7 @@ static bool found_at(const os::dos_name &full, void *arg)
 
 static call_result fail(long area, const char *why)
 {
-    warn("area %ld: %s", area, why);
+    report_error("area %ld: %s", area, why);
     return call_result::failed;
 }
 
@@ -167,7 +167,7 @@ static call_result fail(long area, const char *why)
 static call_result end_check(long area, const os::ending &end)
 {
     if (!end.killed || end.interrupt) return call_result::ran;
-    warn("area %ld: %s ended by %s", area, proc_name, end.cause);
+    report_error("area %ld: %s ended by %s", area, proc_name, end.cause);
     return call_result::killed;
 }
 

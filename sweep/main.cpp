@@ -206,16 +206,23 @@ static bool asked(int argc, char **argv, int *status)
 }
 
 // Without VORIZA the list file is looked for in the root of the current drive, which is
-// seldom where a board is: when it is not found there, standard error says why.
+// seldom where a board is: when it is not found there, standard error says why; with a
+// VORIZA in DOS form, the host says how it mapped the name, where that is likely the cause.
 //   VORIZA unset -> "VORIZA is not set: ..."   VORIZA="" -> "VORIZA is empty: ..."
-//   VORIZA=C:\BBS -> nothing
-static void no_base_reason()
+//   VORIZA=C:\BBS, POSIX without a drive map -> "MSGSWEEP_DRIVES is not set, so ..."
+//   VORIZA=C:\BBS otherwise, VORIZA=/srv/bbs -> nothing
+static void no_base_reason(const os::dos_name &list)
 {
     const char *v = os::get_env("VORIZA");
-    if (v && *v) return;
-    warn("VORIZA is %s: the area list file was looked for in the root directory of the "
-         "current drive; set VORIZA to the board's base directory",
-         v ? "empty" : "not set");
+    if (v && *v) {
+        static char note[256];
+        os::missing_note(list, note, sizeof note);
+        if (note[0]) report_error("%s", note);
+        return;
+    }
+    report_error("VORIZA is %s: the area list file was looked for in the root directory of "
+                 "the current drive; set VORIZA to the board's base directory",
+                 v ? "empty" : "not set");
 }
 
 // A live run holds the lock on the board's base directory for its whole run, so that a
@@ -231,12 +238,13 @@ static int lock_board(const os::dos_name &base)
     static char why[os::path_size + 256];
     os::lock_result r = os::lock_board(base, why, sizeof why);
     if (r == os::lock_result::busy) {
-        warn("another live sweep of this board is running (it holds the lock on the "
-             "base directory); not started");
+        report_error("another live sweep of this board is running (it holds the lock on "
+                     "the base directory); not started");
         return 4;
     }
     if (r == os::lock_result::failed) {
-        warn("the board's lock cannot be taken, so this live run is not started: %s", why);
+        report_error("the board's lock cannot be taken, so this live run is not started: %s",
+                     why);
         return 1;
     }
     if (r == os::lock_result::unsupported)
@@ -286,7 +294,8 @@ static void unprocessed_line(const tally &t)
                          part.n);
         if (r > 0) k += (size_t)r;
     }
-    warn("%ld of %ld areas were not processed (%s)", t.unprocessed(), t.areas, why);
+    report_error("%ld of %ld areas were not processed (%s)", t.unprocessed(), t.areas,
+                 why);
 }
 
 // The run's start: the host made ready, the banner, the run options, the base directory and
@@ -306,7 +315,7 @@ static bool start_run(int argc, char **argv, text_file *list, int *status)
     // the run before anything of it is shown.
     static char why[os::path_size + 128];
     if (!os::read_settings(why, sizeof why)) {
-        warn("%s", why);
+        report_error("%s", why);
         return false;
     }
     if (why[0]) warn("%s", why);
@@ -333,7 +342,7 @@ static bool start_run(int argc, char **argv, text_file *list, int *status)
     // speed.
     if (!text_open(list, list_name, base_host, !TESTONLY)) {
         out("Directory List File: [%s] does not exist\n", DUZOVE);
-        no_base_reason();
+        no_base_reason({list_name, base_host});
         return false;
     }
     // A live run takes the board's lock here, before anything is listed (status 4 when
@@ -377,11 +386,11 @@ static tally sweep_areas(text_file *list)
         t.areas++;
         if (r.kind == area_kind::cut) {
             t.cut++;
-            warn("area %ld: its directory is cut at column %d; skipped", t.areas,
-                 (int)sizeof LINE - 1);
+            report_error("area %ld: its directory is cut at column %d; skipped", t.areas,
+                         (int)sizeof LINE - 1);
         } else if (r.kind == area_kind::no_dir) {
             t.nodir++;
-            warn("area %ld has no directory; skipped", t.areas);
+            report_error("area %ld has no directory; skipped", t.areas);
         } else {
             call_result c = call_area(t.areas, r.dir, opt);
             if (c == call_result::failed) t.failed++;
@@ -411,15 +420,15 @@ static int end_run(const text_file &list, const tally &t)
     if (TESTONLY) out("\nTHIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED\n");
     if (t.unprocessed()) unprocessed_line(t);
     if (list.changed)
-        warn("the area list file changed while it was read; "
-             "areas after area %ld were not swept", t.areas);
+        report_error("the area list file changed while it was read; "
+                     "areas after area %ld were not swept", t.areas);
     else if (list.error)
-        warn("the area list file could not be read to its end; "
-             "areas after area %ld were not swept", t.areas);
+        report_error("the area list file could not be read to its end; "
+                     "areas after area %ld were not swept", t.areas);
     // A hung-up terminal ends the run as SIGHUP would have: status 128 + 1, before every
     // status of end_status.
     if (os::hung_up()) {
-        warn("the terminal hung up; areas after area %ld were not swept", t.areas);
+        report_error("the terminal hung up; areas after area %ld were not swept", t.areas);
         return 129;
     }
     return end_status(list.error, t.unprocessed(), !out_flush());

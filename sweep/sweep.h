@@ -42,8 +42,12 @@ struct run_options {
 // ---- Output (output.cpp) -----------------------------------------------------------------
 
 // A diagnostic of the host port on standard error, prefixed "msgsweep: ", after whatever
-// standard output still holds, so that the two appear in the order they were produced.
+// standard output still holds, so that the two appear in the order they were produced:
+// warn for a warning (the run goes on as it should), report_error for an error (an area not
+// processed, a run that cannot start or end as it should). In the journal each line
+// carries its priority.
 void warn(const char *fmt, ...);
+void report_error(const char *fmt, ...);
 
 // The sweep's own output, printf-style, on standard output. The first write error is
 // reported once on standard error; the work goes on.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The services that the hosts whose names and environment are DOS's answer alike
-// (doshost.h): no settings, the names kept as written, the environment strings in order,
-// and PATH in DOS form.
+// (doshost.h): no settings, no journal, the names kept as written, the environment strings
+// in order, and PATH in DOS form.
 #include "doshost.h"
 
 #include <cstring>
@@ -18,6 +18,16 @@ bool read_settings(char *err, size_t errsize)
 {
     if (errsize) err[0] = 0;
     return true;
+}
+
+// ---- Diagnostics -------------------------------------------------------------------------
+
+// No journal, and DOS names are the host's own: a name that does not exist needs no note.
+bool stderr_journal() { return false; }
+
+void missing_note(const dos_name &, char *buf, size_t size)
+{
+    if (size) buf[0] = 0;
 }
 
 // ---- Names -------------------------------------------------------------------------------

@@ -29,4 +29,9 @@ constexpr size_t reread_size = 512;
 // DOS's own.
 constexpr char host_separator = '\\';
 
+// The width that the sweep breaks its diagnostic lines to, between words, so that no line
+// fills it: the screen's, 80 columns, where a longer line wraps inside a word (and one of
+// exactly 80 leaves an empty line after it).
+constexpr int diag_columns = 80;
+
 }  // namespace os

@@ -173,6 +173,21 @@ bool read_settings(char *err, size_t errsize)
     return true;
 }
 
+// A name in DOS form that was not found: without a drive map, C: was the whole host tree,
+// which is seldom where a board moved from DOS lies.
+//   MSGSWEEP_DRIVES unset, "C:\BBS\DUZOVE.BBS" -> "MSGSWEEP_DRIVES is not set, so ..."
+//   MSGSWEEP_DRIVES=C=/srv/dos, or "/srv/bbs\DUZOVE.BBS" (hostlen 8) -> ""
+void missing_note(const dos_name &name, char *buf, size_t size)
+{
+    if (!size) return;
+    buf[0] = 0;
+    const char *map = get_env("MSGSWEEP_DRIVES");
+    if (name.hostlen || (map && *map)) return;
+    snprintf(buf, size, "MSGSWEEP_DRIVES is not set, so drive C: is the host's root "
+                        "directory /: set it to the host directory of each DOS drive of the "
+                        "board (C=/srv/dos)");
+}
+
 int current_drive() { return posix::current; }
 
 // The working directory below the root of the drive that holds it, in the host's own

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The POSIX backend's environment, search list, clock and standard descriptors.
+// The POSIX backend's environment, search list, clock, standard descriptors, and whether
+// standard error is the journal.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +28,27 @@ const char *env_next(size_t *pos)
 {
     if (!environ || !environ[*pos]) return nullptr;
     return environ[(*pos)++];
+}
+
+// ---- Diagnostics -------------------------------------------------------------------------
+
+// JOURNAL_STREAM is inherited by whatever a service starts, also by a program whose standard
+// error was redirected on the way: only the very stream it names is the journal.
+//   "8:4711" with standard error on device 8, inode 4711 -> true
+//   "8:4711" with standard error a file or a terminal -> false    "8" "8:x" "" -> false
+bool stderr_journal()
+{
+    const char *v = getenv("JOURNAL_STREAM");
+    if (!v || *v < '0' || *v > '9') return false;
+    char *end;
+    errno = 0;
+    unsigned long long dev = strtoull(v, &end, 10);
+    if (*end != ':' || end[1] < '0' || end[1] > '9' || errno) return false;
+    unsigned long long ino = strtoull(end + 1, &end, 10);
+    if (*end || errno) return false;
+    struct stat st;
+    if (fstat(STDERR_FILENO, &st) != 0) return false;
+    return (unsigned long long)st.st_dev == dev && (unsigned long long)st.st_ino == ino;
 }
 
 }  // namespace os

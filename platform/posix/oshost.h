@@ -30,4 +30,8 @@ constexpr size_t reread_size = 4096;
 // backslash is part of a name).
 constexpr char host_separator = '/';
 
+// The width that the sweep breaks its diagnostic lines to, between words, so that no line
+// fills it; 0, no breaking: a terminal wraps its own lines, and the journal takes them whole.
+constexpr int diag_columns = 0;
+
 }  // namespace os

@@ -31,4 +31,8 @@ constexpr size_t reread_size = 4096;
 // Windows' own names are DOS names.
 constexpr char host_separator = '\\';
 
+// The width that the sweep breaks its diagnostic lines to, between words, so that no line
+// fills it; 0, no breaking: a console wraps its own lines.
+constexpr int diag_columns = 0;
+
 }  // namespace os

@@ -31,15 +31,26 @@ if [ "$(id -u)" != 0 ]; then
 fi
 
 # An unset VORIZA is the root; C: is the root of drive C:, which is the host's root.
-# Standard error says why the list was looked for there when VORIZA was not set, and says
-# nothing when it was.
+# Standard error says why the list was looked for there when VORIZA was not set; when it
+# was set in DOS form, on POSIX, that without a drive map C: is the host's root; else
+# nothing.
 reason="the area list file was looked for in the root directory of the current drive; set VORIZA to the board's base directory"
 check_refused "VORIZA unset" "\\DUZOVE.BBS" --
 echo "msgsweep: VORIZA is not set: $reason" | expect_err "VORIZA unset"
 check_refused "VORIZA empty" "\\DUZOVE.BBS" VORIZA= --
 echo "msgsweep: VORIZA is empty: $reason" | expect_err "VORIZA empty"
+nomap="msgsweep: MSGSWEEP_DRIVES is not set, so drive C: is the host's root directory /: set it to the host directory of each DOS drive of the board (C=/srv/dos)"
 check_refused "VORIZA C:" "C:\\DUZOVE.BBS" VORIZA=C: --
-expect_err "VORIZA C:" </dev/null
+if [ "$HOST" = posix ]; then echo "$nomap"; fi | expect_err "VORIZA C:"
+check_refused "VORIZA C:\\BBS" "C:\\BBS\\DUZOVE.BBS" 'VORIZA=C:\BBS' --
+if [ "$HOST" = posix ]; then echo "$nomap"; fi | expect_err "VORIZA C:\\BBS"
+if [ "$HOST" = posix ]; then
+    check_refused "VORIZA C:\\BBS, a drive map" "C:\\BBS\\DUZOVE.BBS" 'VORIZA=C:\BBS' \
+        MSGSWEEP_DRIVES="C=$BOARD" --
+    expect_err "VORIZA C:\\BBS, a drive map" </dev/null
+    check_refused "VORIZA in host form" "$UBOARD\\DUZOVE.BBS" VORIZA="$BOARD" --
+    expect_err "VORIZA in host form" </dev/null
+fi
 if [ "$HOST" = posix ]; then
     # The root of the current drive holds a list: it is read, with no word on VORIZA.
     printf '1 C:\\MAIL\\ROOT In the root\n' >"$T/DUZOVE.BBS"

@@ -63,21 +63,33 @@ sweep -- --version
 printf 'msgsweep %s\n' "$VERSION" | expect_out "packaged version"
 
 # The packaged program runs a test run of the example board with the switches of the
-# example settings file, which is named for the board in /srv/bbs as the units read it.
+# example settings file of the board in /srv/bbs.
 inst=$(systemd-escape --path /srv/bbs)
-switches=$(sed -n 's/^MSGSWEEP_SWITCHES=//p' "$DOC/examples/$inst.conf")
-[ -n "$switches" ] || fail "$inst.conf sets no switches"
+switches=$(sed -n 's/^MSGSWEEP_SWITCHES=//p' "$DOC/examples/bbs.conf")
+[ -n "$switches" ] || fail "bbs.conf sets no switches"
 # shellcheck disable=SC2086 # the switches are words, as systemd splits them
 sweep VORIZA="$EXAMPLES/board" -- $switches /N
 expect_rc "packaged test run" 0
 [ "$(grep -c 'would have been called' "$T/out")" = 5 ] || fail "packaged test run: five areas"
+
+# The units stand in the system unit directory and start the packaged program; the
+# description promises only what the package holds (the cron example among it).
+CHECKS=$((CHECKS + 1))
+UNITS=$ROOT/lib/systemd/system
+for u in msgsweep@.service msgsweep@.timer; do
+    [ -f "$UNITS/$u" ] || fail "$u is not in /lib/systemd/system"
+done
+grep -q '^ExecStart=/usr/bin/msgsweep ' "$UNITS/msgsweep@.service" ||
+    fail "the packaged service does not start /usr/bin/msgsweep"
+grep -q ' bbs .*msgsweep ' "$DOC/examples/msgsweep" 2>/dev/null || fail "no cron example"
+field Description | grep -q cron || fail "the description does not name the cron example"
 
 # systemd-analyze verify on copies of the units that start the packaged program and find
 # the packaged manual, for the instance of the board in /srv/bbs. Without systemd as the
 # init process it still parses and checks them; any message counts as a failure.
 CHECKS=$((CHECKS + 1))
 mkdir -p "$T/units"
-for u in "$DOC"/examples/msgsweep@.service "$DOC"/examples/msgsweep@.timer; do
+for u in "$UNITS"/msgsweep@.service "$UNITS"/msgsweep@.timer; do
     sed "s|=/usr/bin/msgsweep |=$ROOT/usr/bin/msgsweep |" "$u" >"$T/units/${u##*/}"
 done
 grep -q "^ExecStart=$ROOT/usr/bin/msgsweep " "$T/units/msgsweep@.service" || fail "service: ExecStart"
@@ -88,9 +100,15 @@ grep -q "^ExecStart=$ROOT/usr/bin/msgsweep " "$T/units/msgsweep@.service" || fai
 # The hardening and settings that the README and the manual describe.
 for want in Type=oneshot StandardInput=null ProtectSystem=strict ReadWritePaths=%f \
     WorkingDirectory=%f Environment=VORIZA=%f PrivateTmp=yes NoNewPrivileges=yes KillMode=mixed \
-    'EnvironmentFile=/etc/msgsweep/%i.conf'; do
+    'EnvironmentFile=/etc/msgsweep%f.conf'; do
     expect_grep "service sets $want" "$T/units/msgsweep@.service" "$want"
 done
 expect_grep "timer catches up" "$T/units/msgsweep@.timer" Persistent=true
+
+# The sandbox as systemd rates it, without a running systemd: 1.5 at most ("OK").
+CHECKS=$((CHECKS + 1))
+exposure=$(cd "$T/units" && systemd-analyze security --offline=yes "./msgsweep@$inst.service" 2>/dev/null |
+    sed -n 's/^.*Overall exposure level for .*: \([0-9.]*\) .*$/\1/p')
+awk -v e="${exposure:-99}" 'BEGIN { exit !(e <= 1.5) }' || fail "exposure ${exposure:-unknown} above 1.5"
 
 finish

@@ -41,6 +41,8 @@ std::vector<Exec> execs;
 bool exec_fails;
 int exec_signal;
 bool exec_core;
+bool journal;
+std::string missing_text;
 std::vector<unsigned char> random_bytes;
 
 // The open files by handle: the name and the read position; nothing once closed.
@@ -97,6 +99,8 @@ void reset()
     exec_fails = false;
     exec_signal = 0;
     exec_core = false;
+    journal = false;
+    missing_text.clear();
     random_bytes.clear();
     open_files.clear();
 }
@@ -229,6 +233,13 @@ bool current_dir(int drive, char *buf, size_t size)
 }
 
 // The fake's host spells its names as POSIX does: no drive letter, no backslash.
+bool stderr_journal() { return journal; }
+
+void missing_note(const dos_name &, char *buf, size_t size)
+{
+    snprintf(buf, size, "%s", missing_text.c_str());
+}
+
 bool host_form(const char *s, size_t n)
 {
     if (n >= 2 && s[1] == ':') return false;

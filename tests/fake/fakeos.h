@@ -59,6 +59,8 @@ extern std::vector<Exec> execs;                     // run_program calls
 extern bool exec_fails;
 extern int exec_signal;                             // run_program: the signal the program ends by
 extern bool exec_core;                              // and whether it dumps core
+extern bool journal;                                // stderr_journal
+extern std::string missing_text;                    // missing_note's note (empty: none)
 extern std::vector<unsigned char> random_bytes;     // the toolkit's random source; empty fails
 
 void reset();
