@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Run by CPack on the staged files before it builds a package, as Debian's packaging
-# helpers would: every manual page gzipped, every ELF binary stripped.
+# helpers would: every manual page gzipped, every ELF binary and every Windows program
+# stripped.
 #
 # It works on whatever the install rules put into the staging tree, so a program or
 # manual page added later is covered without a change here. The unstripped programs,
@@ -30,8 +31,9 @@ foreach(page IN LISTS files)
   endif()
 endforeach()
 
-# ELF programs and libraries lose their symbols and debug sections; static archives
-# keep the symbol table a linker needs and lose only the debug sections.
+# ELF programs and libraries, and Windows programs (MZ), lose their symbols and debug
+# sections; static archives keep the symbol table a linker needs and lose only the debug
+# sections.
 foreach(f IN LISTS files)
   if(NOT EXISTS "${f}")
     continue()
@@ -42,6 +44,8 @@ foreach(f IN LISTS files)
   file(READ "${f}" magic LIMIT 8 HEX)
   if(magic MATCHES "^7f454c46")
     set(how --remove-section=.comment --remove-section=.note --strip-unneeded)
+  elseif(magic MATCHES "^4d5a")
+    set(how --strip-all)
   elseif(magic STREQUAL "213c617263683e0a")
     set(how --strip-debug --remove-section=.comment --remove-section=.note
       --enable-deterministic-archives)

@@ -68,7 +68,9 @@ if(MSGSWEEP_TESTS)
 endif()
 
 # The package: MSGSWEEP.COM at the top of a ZIP of its own, to copy to a DOS board, with
-# its manual as DOS text and the licence under names DOS can hold, and the example board.
+# its manual as DOS text and the licence under names DOS can hold, the example board, and
+# (where nasm builds it) the DOS recorder as a trial processor, in TRIAL\ under its own
+# name: never RARUDU.EXE, so that no sweep finds it where a board's processor should be.
 include(${PROJECT_SOURCE_DIR}/doc/manual.cmake)
 msgsweep_manual(manual_text msdos ${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.TXT)
 include(${PROJECT_SOURCE_DIR}/packaging/board.cmake)
@@ -76,6 +78,16 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/MSGSWEEP.COM ${CMAKE_CURRENT_BINARY_DI
   DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.TXT)
 install(FILES ${MSGSWEEP_EXAMPLE_BOARD} DESTINATION EXAMPLE)
+find_program(MSDOS_NASM nasm)
+if(MSDOS_NASM)
+  set(trial ${CMAKE_CURRENT_BINARY_DIR}/trial/DOSREC.EXE)
+  add_custom_command(OUTPUT ${trial}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/trial
+    COMMAND ${MSDOS_NASM} -f bin -DEXE -o ${trial} ${PROJECT_SOURCE_DIR}/examples/dosrec/dosrec.asm
+    DEPENDS ${PROJECT_SOURCE_DIR}/examples/dosrec/dosrec.asm VERBATIM)
+  add_custom_target(dos_trial ALL DEPENDS ${trial})
+  install(FILES ${trial} DESTINATION TRIAL)
+endif()
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME msgsweep)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -129,6 +129,12 @@ fi
 # and the stand-in in a folder of its own, never beside the program or in the board.
 cmake --install "$BUILD_DIR" --prefix "$T/root" >/dev/null || fail "install failed"
 (cd "$T/root" && find . -type f | sort) >"$T/files"
+# The installed service starts the installed program.
+if [ "$HOST" = posix ]; then
+    CHECKS=$((CHECKS + 1))
+    grep -q "^ExecStart=$T/root/bin/msgsweep " "$T/root/lib/systemd/system/msgsweep@.service" ||
+        fail "the installed service does not start $T/root/bin/msgsweep"
+fi
 if [ "$HOST" = win32 ]; then
     printf '%s\n' ./LICENSE ./README.md ./example/DUZOVE.BBS ./include/msgsweep/toolkit.h \
         ./lib/libmsgsweep-toolkit.a ./msgsweep.exe ./msgsweep.txt ./standin/rarudu.exe
@@ -136,8 +142,8 @@ else {
     printf '%s\n' ./bin/msgsweep ./bin/msgsweep-dosbox ./include/msgsweep/toolkit.h \
         ./lib/libmsgsweep-toolkit.a \
         ./share/doc/msgsweep/changelog.gz ./share/doc/msgsweep/copyright \
-        ./share/doc/msgsweep/examples/msgsweep@.service ./share/doc/msgsweep/examples/msgsweep@.timer \
-        ./share/doc/msgsweep/examples/srv-bbs.conf \
+        ./lib/systemd/system/msgsweep@.service ./lib/systemd/system/msgsweep@.timer \
+        ./share/doc/msgsweep/examples/bbs.conf ./share/doc/msgsweep/examples/msgsweep \
         ./share/man/man1/msgsweep-dosbox.1 ./share/man/man1/msgsweep.1
 } | sort; fi | diff -u - "$T/files" || fail "installed files"
 CHECKS=$((CHECKS + 1))
@@ -151,9 +157,9 @@ if [ "$HOST" = win32 ]; then
     if [ -n "$zip" ]; then
         mkdir -p "$T/zip"
         (cd "$T/zip" && cmake -E tar xf "$zip") || fail "ZIP archive does not unpack"
-        (cd "$T/zip"/msgsweep-* && find . -type f | sort) | diff -u "$T/files" - ||
+        (cd "$T/zip" && find . -type f | sort) | diff -u "$T/files" - ||
             fail "ZIP archive: files"
-        txt=$(ls "$T"/zip/msgsweep-*/msgsweep.txt)
+        txt=$(ls "$T"/zip/msgsweep.txt)
         CHECKS=$((CHECKS + 1))
         grep -q 'EXIT STATUS' "$txt" || fail "ZIP archive: manual text has no EXIT STATUS"
         grep -qv $'\r$' "$txt" && fail "ZIP archive: manual text has lines without CR LF"
@@ -162,14 +168,20 @@ if [ "$HOST" = win32 ]; then
         tr -d '\r' <"$txt" | tr -s ' \n' '  ' | cmp -s - "$T/win32.txt" ||
             fail "ZIP archive: msgsweep.txt is not the Windows page"
         CHECKS=$((CHECKS + 1))
-        grep -qv $'\r$' "$T"/zip/msgsweep-*/example/DUZOVE.BBS &&
+        grep -qv $'\r$' "$T"/zip/example/DUZOVE.BBS &&
             fail "ZIP archive: the example board has lines without CR LF"
-        MSGSWEEP=$(ls "$T"/zip/msgsweep-*/msgsweep.exe)
+        # Its programs carry no debug sections.
+        for exe in msgsweep.exe standin/rarudu.exe; do
+            CHECKS=$((CHECKS + 1))
+            x86_64-w64-mingw32-objdump -h "$T/zip/$exe" | grep -q '\.debug_' &&
+                fail "ZIP archive: $exe keeps its debug sections"
+        done
+        MSGSWEEP=$(ls "$T"/zip/msgsweep.exe)
         sweep -- --version
         printf 'msgsweep %s\n' "$VERSION" | expect_out "archived version"
         # A trial as the README shows it: in the unpacked example board, a test run, then a
         # live run with the stand-in copied in for it.
-        ZB=$(ls -d "$T"/zip/msgsweep-*/example)
+        ZB=$(ls -d "$T"/zip/example)
         WORK=$ZB
         sweep VORIZA="$(hostpath "$ZB")" -- /D100 /E30 /X /N
         expect_rc "ZIP board test run" 0
@@ -179,6 +191,28 @@ if [ "$HOST" = win32 ]; then
         expect_rc "ZIP board live run with the stand-in" 0
         expect_grep "ZIP board live run with the stand-in" "$T/out" \
             'rarudu.exe (stand-in) called with: [/D] [C:\BBS\NET\ECHO01\] [100] [/D30] [/RX]'
+        # The README's trial, its lines as they stand, in a batch file that Wine's cmd runs,
+        # with the ZIP unpacked to C:\msgsweep as the README says.
+        cdrive=${RUNNER[1]}/drive_c
+        rm -rf "$cdrive/msgsweep"
+        mkdir -p "$cdrive/msgsweep"
+        on_exit "rm -rf '$cdrive/msgsweep' '$cdrive/readme-trial.bat'"
+        (cd "$cdrive/msgsweep" && cmake -E tar xf "$zip")
+        sed -n '/^    CD \/D C:\\msgsweep\\example$/,/^    DEL rarudu.exe$/s/^    //p' \
+            "$SOURCE_DIR/README.md" >"$T/trial"
+        CHECKS=$((CHECKS + 1))
+        [ "$(wc -l <"$T/trial")" -ge 5 ] || fail "README: the Windows trial's lines not found"
+        { echo '@ECHO OFF'; cat "$T/trial"; } | sed 's/$/\r/' >"$cdrive/readme-trial.bat"
+        (cd "$T" && env -i "${RUNNER[@]}" cmd /c 'C:\readme-trial.bat' </dev/null >"$T/out" 2>"$T/err")
+        RC=$?
+        expect_rc "README's Windows trial" 0
+        tr -d '\r' <"$T/out" >"$T/out.lf" && mv "$T/out.lf" "$T/out"
+        expect_grep "README's Windows trial: the test run" "$T/out" \
+            'RARUDU /D C:\BBS\NET\ECHO01\ 100 /D30 /RX (would have been called)'
+        expect_grep "README's Windows trial: the live run" "$T/out" \
+            'rarudu.exe (stand-in) called with: [/D] [C:\BBS\NET\ECHO01\] [100] [/D30] [/RX]'
+        CHECKS=$((CHECKS + 1))
+        [ -e "$cdrive/msgsweep/example/rarudu.exe" ] && fail "README's Windows trial leaves the stand-in"
     else
         fail "no ZIP archive built"
     fi

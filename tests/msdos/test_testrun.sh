@@ -191,7 +191,11 @@ expect_status VLONG 1
 
 expect_line "no VORIZA" NOBASE.OUT 'Using: \DUZOVE.BBS'
 expect_status NOBASE 1
-expect_file "no VORIZA: the reason" NOBASE.ERR < <(echo "msgsweep: VORIZA is not set: the area list file was looked for in the root directory of the current drive; set VORIZA to the board's base directory" | crlf)
+# Broken between words into lines of fewer than 80 columns: one of 80 would leave an empty
+# line on the screen, and a longer one would wrap inside a word.
+expect_file "no VORIZA: the reason" NOBASE.ERR < <(printf '%s\n' \
+    "msgsweep: VORIZA is not set: the area list file was looked for in the root" \
+    "directory of the current drive; set VORIZA to the board's base directory" | crlf)
 expect_status NOBASE2 1
 
 expect_status HELP 0
