@@ -68,6 +68,16 @@ for row in "${HOSTDOC[@]}"; do
         done
     done
 done
+# The source shown as it is (man -l doc/msgsweep.1, a viewer of the repository) reads as
+# the POSIX page, nothing of the other hosts' parts; a part without posix that the source
+# would show is refused.
+CHECKS=$((CHECKS + 1))
+groff -man -Tutf8 "$MAN" 2>&1 | cmp -s - <(groff -man -Tutf8 "$T/posix.1" 2>&1) ||
+    fail "doc/msgsweep.1 shown as it is is not the POSIX page"
+printf '%s\n' '.TH X 1' '.\" host: win32' 'Windows only' '.\" host: all' >"$T/bad.1"
+CHECKS=$((CHECKS + 1))
+awk -v host=posix -f "$SOURCE_DIR/doc/hostpage.awk" "$T/bad.1" >/dev/null 2>&1 &&
+    fail "hostpage.awk takes a Windows part that the source would show"
 # On DOS there is no lock: no status 4 in its list of statuses.
 grep -qx '\.B 4' "$T/msdos.1" && fail "the DOS page has a status 4"
 CHECKS=$((CHECKS + 1))
