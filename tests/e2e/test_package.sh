@@ -83,6 +83,10 @@ grep -q '^ExecStart=/usr/bin/msgsweep ' "$UNITS/msgsweep@.service" ||
     fail "the packaged service does not start /usr/bin/msgsweep"
 grep -q ' bbs .*msgsweep ' "$DOC/examples/msgsweep" 2>/dev/null || fail "no cron example"
 field Description | grep -q cron || fail "the description does not name the cron example"
+# The README shows the cron example as the package ships it (the container test runs it).
+grep -v '^#' "$DOC/examples/msgsweep" | while IFS= read -r line; do
+    grep -qxF -- "    $line" "$SOURCE_DIR/README.md" || fail "README: the cron example's line [$line] differs"
+done
 
 # systemd-analyze verify on copies of the units that start the packaged program and find
 # the packaged manual, for the instance of the board in /srv/bbs. Without systemd as the

@@ -135,6 +135,25 @@ c systemctl start "$DOS" || fail "DOS board: the service failed"
 n=$(c grep -c '^call' /srv/dos/BBS/DOSREC.LOG 2>/dev/null)
 [ "${n:-0}" = 2 ] || { fail "DOS board: ${n:-no} calls recorded"; c journalctl -q -u "$DOS" -o cat; }
 
+# A board under /home: out of the sandbox's reach, until the README's drop-in lets the
+# service see /home (read-only but for the board's tree).
+check
+sh_in '
+set -e
+mkdir -p /home/sysop/bbs/bin
+cp /srv/my-bbs/DUZOVE.BBS /home/sysop/bbs/
+cp /srv/my-bbs/bin/rarudu.exe /home/sysop/bbs/bin/
+chown -R bbs:bbs /home/sysop/bbs
+mkdir -p /etc/msgsweep/home/sysop
+printf "MSGSWEEP_SWITCHES=/D100\nPATH=/home/sysop/bbs/bin:/usr/bin:/bin\n" >/etc/msgsweep/home/sysop/bbs.conf
+' || fail "the board under /home could not be made"
+HOME_UNIT=msgsweep@home-sysop-bbs.service
+c systemctl start "$HOME_UNIT" 2>/dev/null && fail "home: the board under /home was reached"
+sh_in "mkdir -p /etc/systemd/system/$HOME_UNIT.d && printf '[Service]\nProtectHome=read-only\n' >/etc/systemd/system/$HOME_UNIT.d/home.conf && systemctl daemon-reload"
+c systemctl start "$HOME_UNIT" || fail "home: the service failed with ProtectHome=read-only"
+[ "$(c grep -c '^call bbs /home/sysop/bbs ' /home/sysop/bbs/CALLS 2>/dev/null)" = 2 ] ||
+    fail "home: the calls"
+
 # Exit statuses as systemd shows them, and the failed areas at error priority.
 check
 for case in "lost 2" "empty 1"; do
