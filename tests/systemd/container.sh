@@ -34,12 +34,14 @@ container_usable() {
 }
 
 # container_cgroup NAME: makes the cgroup $CGROUP_ROOT/NAME-PID for the container and
-# moves this shell into it; first removes such cgroups that earlier runs left empty.
+# moves this shell into it; first removes such cgroups that earlier runs left behind (a
+# test killed outright cannot clean up): those whose shell PID is gone, with what still
+# runs in them.
 container_cgroup() {
     local old
     for old in "$CGROUP_ROOT/$1"-*; do
         [ -d "$old" ] || continue
-        grep -q . "$old/cgroup.procs" 2>/dev/null && continue
+        [ -d "/proc/${old##*-}" ] && continue
         cgroup_remove "$old"
     done
     CONTAINER_CGROUP=$CGROUP_ROOT/$1-$$

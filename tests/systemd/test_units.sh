@@ -28,9 +28,10 @@ if [ "${1:-}" != --inside ]; then
     container_cgroup msgsweep-test || { echo "FAIL: no cgroup can be made"; exit 1; }
     on_exit container_leave
     # The container and everything mounted for it live in a mount namespace of their own,
-    # gone with the last process in it.
-    ROOTBASE=$T/layers SHARE=$T/share unshare --mount --propagation private \
-        bash "$0" --inside
+    # gone with the last process in it. The inner shell is told (SIGTERM) when this one
+    # ends, and shuts the container down; what is left then goes with the cgroup.
+    ROOTBASE=$T/layers SHARE=$T/share setpriv --pdeathsig TERM \
+        unshare --mount --propagation private bash "$0" --inside
     rc=$?
     container_leave
     CONTAINER_CGROUP=
@@ -47,6 +48,7 @@ CHECKS=0
 fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
 check() { CHECKS=$((CHECKS + 1)); }
 trap container_poweroff EXIT
+trap 'exit 1' TERM INT HUP
 CONTAINER_ARGS=(--bind-ro="$SHARE:/mnt/test")
 start=$(date +%s%N)
 container_boot "$ROOTBASE/../console.log" || { echo "FAIL: the container did not boot"; exit 1; }
