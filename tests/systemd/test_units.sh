@@ -136,6 +136,9 @@ c systemctl start "$DOS" || fail "DOS board: the service failed"
 [ "$(show "$DOS" ExecMainStatus)" = 0 ] || fail "DOS board: status $(show "$DOS" ExecMainStatus)"
 n=$(c grep -c '^call' /srv/dos/BBS/DOSREC.LOG 2>/dev/null)
 [ "${n:-0}" = 2 ] || { fail "DOS board: ${n:-no} calls recorded"; c journalctl -q -u "$DOS" -o cat; }
+# Its settings file's quoted VORIZA='C:\BBS' came through whole, backslash and all.
+c journalctl -q -u "$DOS" -o cat | grep -qxF 'Using: C:\BBS\DUZOVE.BBS' ||
+    fail "DOS board: the settings file's VORIZA did not reach the sweep as C:\BBS"
 
 # A board under /home: out of the sandbox's reach, until the README's drop-in lets the
 # service see /home (read-only but for the board's tree).
