@@ -25,6 +25,7 @@ if [ "${1:-}" != --inside ]; then
     mkdir "$T/share" "$T/layers"
     cp "$DEB" "$T/share/msgsweep.deb"
     cp "$DOSREC" "$T/share/DOSREC.EXE"
+    cp "$here/confine-probe" "$T/share/"
     container_cgroup msgsweep-test || { echo "FAIL: no cgroup can be made"; exit 1; }
     on_exit container_leave
     # The container and everything mounted for it live in a mount namespace of their own,
@@ -49,7 +50,11 @@ fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
 check() { CHECKS=$((CHECKS + 1)); }
 trap container_poweroff EXIT
 trap 'exit 1' TERM INT HUP
-CONTAINER_ARGS=(--bind-ro="$SHARE:/mnt/test")
+# systemd-nspawn's own system call filter, over everything the container's systemd starts,
+# leaves Landlock out: its calls are let through, so that the units' own filter is what
+# the services meet, as on a host.
+CONTAINER_ARGS=(--bind-ro="$SHARE:/mnt/test"
+    "--system-call-filter=landlock_create_ruleset landlock_add_rule landlock_restrict_self")
 start=$(date +%s%N)
 container_boot "$ROOTBASE/../console.log" || { echo "FAIL: the container did not boot"; exit 1; }
 echo "booted in $((($(date +%s%N) - start) / 1000000)) ms"
@@ -139,6 +144,25 @@ n=$(c grep -c '^call' /srv/dos/BBS/DOSREC.LOG 2>/dev/null)
 # Its settings file's quoted VORIZA='C:\BBS' came through whole, backslash and all.
 c journalctl -q -u "$DOS" -o cat | grep -qxF 'Using: C:\BBS\DUZOVE.BBS' ||
     fail "DOS board: the settings file's VORIZA did not reach the sweep as C:\BBS"
+
+# The service's sandbox lets a DOS emulator confine itself further: the steps of that,
+# run as the service's program (a drop-in replaces its ExecStart= alone), all succeed.
+check
+sh_in '
+set -e
+mkdir -p /srv/probe /etc/msgsweep/srv /etc/systemd/system/msgsweep@srv-probe.service.d
+cp /mnt/test/confine-probe /srv/probe/
+chown -R bbs:bbs /srv/probe
+printf "MSGSWEEP_SWITCHES=/N\n" >/etc/msgsweep/srv/probe.conf
+printf "[Service]\nExecStart=\nExecStart=/srv/probe/confine-probe\n" >/etc/systemd/system/msgsweep@srv-probe.service.d/probe.conf
+systemctl daemon-reload
+' || fail "the probe could not be set up"
+c systemctl start msgsweep@srv-probe.service || fail "confinement: the probe failed"
+c journalctl -q -u msgsweep@srv-probe.service -o cat >"$ROOTBASE/../probe"
+for step in namespaces landlock_create_ruleset landlock_restrict_self seccomp; do
+    grep -qx "$step ok" "$ROOTBASE/../probe" ||
+        fail "confinement in the service: $(grep "^$step" "$ROOTBASE/../probe" || echo "$step: no answer")"
+done
 
 # A board under /home: out of the sandbox's reach, until the README's drop-in lets the
 # service see /home (read-only but for the board's tree).
