@@ -15,14 +15,20 @@ if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
 else()
   set(unitdir "${CMAKE_INSTALL_PREFIX}/lib/systemd/system")
 endif()
-file(MAKE_DIRECTORY "${MSGSWEEP_UNITS_WORK}")
+# The units are written to a directory of this installation's own (one per destination), so
+# that two installations at once (cpack and cmake --install) never copy a unit while the
+# other writes it: an empty unit file is a masked unit to systemd.
+string(MD5 key "$ENV{DESTDIR}|${CMAKE_INSTALL_PREFIX}")
+set(work "${MSGSWEEP_UNITS_WORK}/${key}")
+file(MAKE_DIRECTORY "${work}")
 set(made)
 foreach(unit IN LISTS MSGSWEEP_UNITS)
   get_filename_component(name "${unit}" NAME)
   file(READ "${unit}" text)
   string(REPLACE "ExecStart=/usr/bin/msgsweep " "ExecStart=${bindir}/msgsweep " text "${text}")
-  file(WRITE "${MSGSWEEP_UNITS_WORK}/${name}" "${text}")
-  list(APPEND made "${MSGSWEEP_UNITS_WORK}/${name}")
+  file(WRITE "${work}/${name}" "${text}")
+  list(APPEND made "${work}/${name}")
 endforeach()
 file(INSTALL ${made} DESTINATION "${unitdir}"
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+file(REMOVE_RECURSE "${work}")
