@@ -12,7 +12,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "answers.h"
+#include "searchcache.h"
 #include "backend.h"
 #include "platform.h"
 #include "readlog.h"

@@ -48,13 +48,13 @@ if(NOT DEFINED MSGSWEEP_SPAWN_SOURCES_${spawn})
 endif()
 set(MSGSWEEP_OS_SOURCES
   platform/posix/console.cpp
-  platform/posix/dossession.cpp
-  platform/posix/drives.cpp
+  dosrun/posix/emulator.cpp
+  dosnames/drivemap.cpp
   platform/posix/env.cpp
   platform/posix/files.cpp
   platform/posix/run.cpp
   platform/posix/syscalls.cpp
   ${MSGSWEEP_SPAWN_SOURCES_${spawn}}
-  platform/posix/watch_${MSGSWEEP_WATCH}.cpp)
+  dosnames/watch_${MSGSWEEP_WATCH}.cpp)
 # dosname.cpp and answers.cpp, a library of their own (CMakeLists.txt) for the unit tests.
 set(MSGSWEEP_OS_LIBS msgsweep_dosname)

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "answers.h"
+#include "searchcache.h"
 #include "backend.h"
-#include "dossession.h"
+#include "session.h"
 #include "platform.h"
 #include "syscalls.h"
 #include "watch.h"

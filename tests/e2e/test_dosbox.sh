@@ -7,11 +7,11 @@
 # The runner is a POSIX program: a Windows build has none.
 if [ "$HOST" = win32 ]; then echo "skipped: the DOSBox runner is POSIX's"; exit 77; fi
 
-DOSBOX_RUNNER=$BUILD_DIR/dosbox/msgsweep-dosbox
+DOSBOX_RUNNER=$BUILD_DIR/dosrun/runner/msgsweep-dosbox
 DOSREC=$BUILD_DIR/examples/dosrec/DOSREC.COM
 why=
 command -v dosbox >/dev/null || why="dosbox is not installed"
-[ -z "$why" ] && [ ! -f "$BUILD_DIR/dosbox/launch.com" ] && why="the launcher was not built (nasm missing)"
+[ -z "$why" ] && [ ! -f "$BUILD_DIR/dosrun/launch.com" ] && why="the launcher was not built (nasm missing)"
 [ -z "$why" ] && command -v tmux >/dev/null || why=${why:-"tmux is not installed"}
 if [ -n "$why" ]; then
     if [ "${CI:-}" = true ]; then

@@ -17,7 +17,7 @@ if [ "$HOST" = win32 ]; then
 fi
 need dosbox nasm
 DOSREC=$BUILD_DIR/examples/dosrec/DOSREC.EXE
-RUNNER=$BUILD_DIR/dosbox/msgsweep-dosbox
+RUNNER=$BUILD_DIR/dosrun/runner/msgsweep-dosbox
 PT=$(cd "$T" && pwd -P)
 # A dosbox on PATH that counts its starts in the file its directory names.
 mkdir -p "$T/wrap"

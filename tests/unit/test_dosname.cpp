@@ -5,7 +5,7 @@
 #include <string>
 
 #include "hosttree.h"
-#include "posix/dosname.h"
+#include "dosname.h"
 
 using dos::host_dir;
 using R = dos::map_result;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The DOS session of a POSIX host: one headless DOSBox, started at the first DOS call and
-// kept for the rest of the run, with a resident launcher (dosbox/launch.asm) that runs each
+// kept for the rest of the run, with a resident launcher (dosrun/common/launch.asm) that runs each
 // call's program. The two sides talk through files on a private drive; the host reads only
 // fixed-size answers it checks, and every process id, time limit and kill is the host's own.
-#include "dossession.h"
+#include "session.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -31,7 +31,7 @@
 
 namespace posix::dos_session {
 
-// The launcher's image and the emulator settings every session shares (dosbox/, built
+// The launcher's image and the emulator settings every session shares (dosrun/common/, built
 // into the program so that nothing of it is looked for at run time); an empty launcher
 // when nasm was missing at build time.
 extern const unsigned char launcher_com[];

@@ -23,7 +23,7 @@
 #include <cstring>
 
 #include "backend.h"
-#include "dossession.h"
+#include "session.h"
 
 extern char **environ;
 

@@ -2,7 +2,7 @@
 // The find-first answer cache: the search asks the same questions for every area, so
 // answers are kept and given again for as long as the host's change notification reports
 // nothing that could alter them in any directory that was consulted for them.
-#include "answers.h"
+#include "searchcache.h"
 
 #include <cstring>
 

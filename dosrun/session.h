@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "answers.h"
+#include "searchcache.h"
 #include "dosname.h"
 #include "platform.h"
 
