@@ -72,10 +72,7 @@ int named;
 
 bool same_name(const char *a, size_t n, const char *b)
 {
-    for (size_t i = 0; i < n; i++)
-        if (ascii::to_lower((unsigned char)a[i]) != ascii::to_lower((unsigned char)b[i]))
-            return false;
-    return b[n] == 0;
+    return ascii::same_nocase(a, b, n) && b[n] == 0;
 }
 
 bool watched_id(int id)

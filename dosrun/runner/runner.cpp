@@ -22,8 +22,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "backend.h"
+#include "dosend.h"
+#include "drivemap.h"
 #include "session.h"
+#include "settings.h"
 
 extern char **environ;
 
@@ -41,7 +43,7 @@ void on_interrupt(int sig) { interrupted = sig; }
 // Ends this program by sig, with its default action.
 [[noreturn]] void die_by(int sig)
 {
-    posix::dos_session::end();
+    dosrun::end();
     fflush(stdout);
     signal(sig, SIG_DFL);
     sigset_t only;
@@ -143,17 +145,18 @@ int main(int argc, char **argv)
         refuse("MSGSWEEP_DRIVES is not set: it gives the DOS drives (LETTER=hostdir;...)");
     static char err[2048];
     if (!posix::read_drives(drives, err, sizeof err)) refuse("%s", err);
+    if (!dosrun::read_emulator_settings(err, sizeof err)) refuse("%s", err);
     const char *prog = getenv("MSGSWEEP_DOS_PROGRAM");
     if (!prog || !*prog) refuse("MSGSWEEP_DOS_PROGRAM is not set: it names the DOS program's host path");
     if (access(prog, F_OK) != 0) refuse("the DOS program %s does not exist", prog);
 
-    posix::dos_session::call c{prog, tail, environ};
-    posix::dos_session::outcome o{};
-    bool ok = posix::dos_session::run(c, posix::drives(), &o, err, sizeof err);
-    posix::dos_session::end();
+    dosrun::call c{prog, tail, environ, &posix::plain_tree()};
+    dosrun::outcome o{};
+    bool ok = dosrun::run(c, posix::drives(), &o, err, sizeof err);
+    dosrun::end();
     if (interrupted) die_by(interrupted);
     if (!ok) refuse("%s", err);
-    if (o.end == 1) die_by(SIGINT);
-    if (o.end == 2) refuse("the DOS program was ended by a critical error");
+    if (o.end == dos::end_ctrl_c) die_by(SIGINT);
+    if (o.end == dos::end_critical) refuse("the DOS program was ended by a critical error");
     return o.code;
 }

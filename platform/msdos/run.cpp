@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "backend.h"
+#include "dosend.h"
 #include "int21.h"
 #include "platform.h"
 
@@ -47,11 +48,11 @@ static const char *exec_error(int code)
 //   3 stayed resident -> ran (its exit code is its own affair, as ever)
 static void ended(int how, ending *end)
 {
-    end->killed = how == 1 || how == 2;
-    end->interrupt = how == 1;
+    end->killed = dos::end_killed(how);
+    end->interrupt = how == dos::end_ctrl_c;
     end->number = end->killed ? how : 0;
     snprintf(end->cause, sizeof end->cause, "%s",
-             how == 1 ? "Ctrl-C" : how == 2 ? "a critical error (Abort)" : "");
+             how == dos::end_ctrl_c ? "Ctrl-C" : how == dos::end_critical ? "a critical error (Abort)" : "");
 }
 
 // The tail goes to DOS as it is; the block is copied into memory of its own, as DOS wants

@@ -13,10 +13,28 @@
 #include "backend.h"
 #include "caltime.h"
 #include "platform.h"
+#include "settings.h"
 
 extern char **environ;
 
 namespace os {
+
+// ---- Host settings -----------------------------------------------------------------------
+
+// Every setting of the host is read here, once: the drive map, and the DOS session's
+// settings, which a bad value refuses whether or not a DOS program is ever run (the
+// emulator itself is looked for at the first DOS call). A drive-relative entry of PATH such
+// as D:BIN is one entry where D: is a drive of the map, and two where it is not: the
+// operator is told of the first such split.
+bool read_settings(char *err, size_t errsize)
+{
+    err[0] = 0;
+    bool ok = posix::read_drives(get_env("MSGSWEEP_DRIVES"), err, errsize);
+    posix::forget_lookups();
+    if (!ok || !dosrun::read_emulator_settings(err, errsize)) return false;
+    posix::path_split(err, errsize);
+    return true;
+}
 
 // ---- Environment -------------------------------------------------------------------------
 

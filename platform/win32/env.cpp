@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "ascii.h"
 #include "caltime.h"
 #include "doshost.h"
 #include "platform.h"
@@ -59,12 +60,8 @@ void take_environment()
 // case-blind: a variable set as "voriza" is VORIZA.)
 bool named(const char *s, const char *name)
 {
-    for (; *name; s++, name++) {
-        char a = *s >= 'a' && *s <= 'z' ? (char)(*s - 32) : *s;
-        char b = *name >= 'a' && *name <= 'z' ? (char)(*name - 32) : *name;
-        if (!*s || a != b) return false;
-    }
-    return *s == '=';
+    size_t n = strlen(name);
+    return ascii::same_nocase(s, name, n) && s[n] == '=';
 }
 
 }  // namespace

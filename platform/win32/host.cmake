@@ -9,3 +9,5 @@ set(MSGSWEEP_OS_SOURCES
   platform/win32/run.cpp
   platform/win32/text.cpp)
 set(MSGSWEEP_ENTRY_SOURCE platform/win32/entry.cpp)
+# What a program file is: the DOS programs it refuses (dosrun/common/progfile.h).
+set(MSGSWEEP_OS_LIBS msgsweep_progfile)

@@ -106,11 +106,15 @@ chmod +x "$T/text/c/BBS/RARUDU.EXE"
 setup com
 cp "${DOSREC%.EXE}.COM" "$T/com/c/BBS/RARUDU.EXE"
 chmod +x "$T/com/c/BBS/RARUDU.EXE"
-# Settings that cannot be used: each area fails before an emulator starts.
+# Settings that cannot be used: the run ends at its start, before any area, whether the
+# board's processor is a DOS program or the host's own.
 setup badset
 dsweep badset MSGSWEEP_DOS_TIMEOUT=99999999999999999999 -- /D5 &
 setup globenv
 dsweep globenv MSGSWEEP_DOS_ENV='*' -- /D5 &
+setup native
+cp "$RARUDU" "$T/native/c/BBS/RARUDU.EXE"
+dsweep native MSGSWEEP_DOS_TIMEOUT=abc -- /D5 &
 setup nodosbox
 dsweep nodosbox MSGSWEEP_DOSBOX=no-such-dosbox -- /D5 &
 setup longdir
@@ -182,9 +186,19 @@ err_of text "msgsweep: area 1: cannot run $PT/text/c/BBS/RARUDU.EXE: Exec format
 # a .COM image named rarudu.exe is no MZ program: the host's to start, which it cannot
 err_of com "msgsweep: area 1: cannot run $PT/com/c/BBS/RARUDU.EXE: Exec format error"
 
-for c in badset globenv nodosbox longdir; do rc_of $c 2; left $c; done
-err_of badset "under DOSBox: MSGSWEEP_DOS_TIMEOUT: '99999999999999999999' is no number of seconds"
-err_of globenv "under DOSBox: MSGSWEEP_DOS_ENV: '*' is no name of upper-case letters, digits and _"
+for c in badset globenv native; do rc_of $c 1; left $c; done
+err_of badset "msgsweep: MSGSWEEP_DOS_TIMEOUT: '99999999999999999999' is no number of seconds"
+err_of globenv "msgsweep: MSGSWEEP_DOS_ENV: '*' is no name of upper-case letters, digits and _"
+err_of native "msgsweep: MSGSWEEP_DOS_TIMEOUT: 'abc' is no number of seconds"
+CHECKS=$((CHECKS + 1))
+grep -q 'Area' "$T/native/out" && fail "native: areas were swept: $(cat "$T/native/out")"
+# The runner reads the same settings, and refuses a bad one before the emulator starts.
+(env -i PATH=/usr/bin:/bin TMPDIR="$T/native/tmp" MSGSWEEP_DRIVES="C=$T/native/c" \
+    MSGSWEEP_DOS_PROGRAM="$T/native/c/BBS/RARUDU.EXE" MSGSWEEP_DOS_CYCLES='a;b' "$RUNNER" /X \
+    </dev/null >"$T/native/rout" 2>"$T/native/rerr")
+RC=$?; expect_rc runner-badset 143
+expect_grep runner-badset "$T/native/rerr" "msgsweep-dosbox: MSGSWEEP_DOS_CYCLES: 'a;b' is no cycles setting"
+for c in nodosbox longdir; do rc_of $c 2; left $c; done
 err_of nodosbox "under DOSBox: no-such-dosbox is not installed (on Debian: apt-get install dosbox)"
 err_of longdir "under DOSBox: the working directory has no DOS name: $PT/longdir/c/BBS/long-name: 'long-name' is no DOS name"
 
@@ -299,8 +313,8 @@ all_drives() {
 }
 ALLMAP="C={}/c$(for l in D E F G H I J K L M N O P Q R S T U V W X Y; do printf ';%s={}/d/%s' $l $l; done)"
 DRIVES=$ALLMAP PRE=all_drives row alldrives 0 ''
-row glob 2 "MSGSWEEP_DOS_ENV: '*' is no name" MSGSWEEP_DOS_ENV='*'
-row bigtime 2 "MSGSWEEP_DOS_TIMEOUT: '99999999999999999999' is no number" MSGSWEEP_DOS_TIMEOUT=99999999999999999999
+row glob 1 "MSGSWEEP_DOS_ENV: '*' is no name" MSGSWEEP_DOS_ENV='*'
+row bigtime 1 "MSGSWEEP_DOS_TIMEOUT: '99999999999999999999' is no number" MSGSWEEP_DOS_TIMEOUT=99999999999999999999
 # Started with SIGCHLD ignored (kept so across exec): the emulator's end is still seen at
 # once, and told (not after the minute the emulator has to get ready, for each area).
 WRAP=(timeout -s KILL 30 perl -e '$SIG{CHLD} = "IGNORE"; exec @ARGV or die')
