@@ -4,10 +4,12 @@
 // CreateProcessW and waited for.
 #include "backend.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "platform.h"
+#include "progfile.h"
 
 namespace win32 {
 
@@ -173,28 +175,25 @@ bool start(const wchar_t *app, wchar_t *cmdline, wchar_t *env, PROCESS_INFORMATI
     return ok;
 }
 
-// Is the program file an MZ program without a PE header, a 16-bit DOS program? 64-bit
-// Windows cannot run one at all: the system's own message ("not a valid Win32
-// application") does not say so.
-//   "MZ" whose offset at 3Ch leads to "PE\0\0" -> no     "MZ" otherwise -> yes
+size_t read_at(uint32_t at, unsigned char *buf, size_t n, void *ctx)
+{
+    HANDLE h = *(HANDLE *)ctx;
+    DWORD got = 0;
+    if (SetFilePointer(h, (LONG)at, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+        !ReadFile(h, buf, (DWORD)n, &got, nullptr))
+        return 0;
+    return got;
+}
+
+// Is the program file an MZ program without a PE header, a 16-bit DOS program
+// (dosrun/common/progfile.h)? 64-bit Windows cannot run one at all: the system's own
+// message ("not a valid Win32 application") does not say so.
 bool dos_program(const wchar_t *app)
 {
     HANDLE h = CreateFileW(app, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
-    unsigned char head[64] = {0}, sig[4] = {0};
-    DWORD got = 0, got_sig = 0;
-    bool dos = false;
-    if (ReadFile(h, head, sizeof head, &got, nullptr) && got >= 2 &&
-        ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'))) {
-        dos = true;
-        if (got == sizeof head) {
-            LONG at = (LONG)(head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 | (DWORD)head[0x3F] << 24);
-            if (at >= 64 && SetFilePointer(h, at, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
-                ReadFile(h, sig, 4, &got_sig, nullptr) && got_sig == 4 && memcmp(sig, "PE\0\0", 4) == 0)
-                dos = false;
-        }
-    }
+    bool dos = dosrun::program_kind(read_at, &h) == dosrun::kind::dos;
     CloseHandle(h);
     return dos;
 }

@@ -115,6 +115,9 @@ dsweep globenv MSGSWEEP_DOS_ENV='*' -- /D5 &
 setup native
 cp "$RARUDU" "$T/native/c/BBS/RARUDU.EXE"
 dsweep native MSGSWEEP_DOS_TIMEOUT=abc -- /D5 &
+# Two drives of one directory: the one named first holds it, for the sweep and the session.
+setup tie
+dsweep tie MSGSWEEP_DRIVES="D=$T/tie/c;C=$T/tie/c" -- /D5 &
 setup nodosbox
 dsweep nodosbox MSGSWEEP_DOSBOX=no-such-dosbox -- /D5 &
 setup longdir
@@ -199,6 +202,11 @@ grep -q 'Area' "$T/native/out" && fail "native: areas were swept: $(cat "$T/nati
 RC=$?; expect_rc runner-badset 143
 expect_grep runner-badset "$T/native/rerr" "msgsweep-dosbox: MSGSWEEP_DOS_CYCLES: 'a;b' is no cycles setting"
 for c in nodosbox longdir; do rc_of $c 2; left $c; done
+rc_of tie 0
+{ RECNAME='D:\BBS\RARUDU.EXE' record ' /D C:\MAIL\ONE\ 5' 'D:\BBS' 0
+  RECNAME='D:\BBS\RARUDU.EXE' record ' /D C:\MAIL\TWO\ 5' 'D:\BBS' 0; } >"$T/tie/want"
+CHECKS=$((CHECKS + 1))
+log_of tie | cmp -s - "$T/tie/want" || { fail "tie: records differ"; log_of tie | diff -a "$T/tie/want" -; }
 err_of nodosbox "under DOSBox: no-such-dosbox is not installed (on Debian: apt-get install dosbox)"
 err_of longdir "under DOSBox: the working directory has no DOS name: $PT/longdir/c/BBS/long-name: 'long-name' is no DOS name"
 
