@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The services that the hosts whose names and environment are DOS's answer alike
-// (doshost.h): no settings, the names kept as written, the environment strings in order,
-// and PATH in DOS form.
+// (doshost.h): no settings, the environment strings in order, and PATH in DOS form.
 #include "doshost.h"
 
 #include <cstring>
@@ -18,20 +17,6 @@ bool read_settings(char *err, size_t errsize)
 {
     if (errsize) err[0] = 0;
     return true;
-}
-
-// ---- Names -------------------------------------------------------------------------------
-
-// The host reads DOS names with either slash and in any letter case. One with a drive
-// letter or a backslash is written as DOS writes names and is DOS text; any other (a name
-// relative to the current directory, or one with slashes alone) is kept as the operator
-// wrote it, as on a host whose names are its own: the search makes the same names of the
-// same search list on every host.
-//   "bin" -> yes    "/opt/tools" -> yes    "C:\BBS" -> no    "C:" -> no    "\BBS" -> no
-bool host_form(const char *s, size_t n)
-{
-    if (n >= 2 && s[1] == ':') return false;
-    return !memchr(s, '\\', n);
 }
 
 // ---- Environment -------------------------------------------------------------------------

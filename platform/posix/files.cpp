@@ -115,18 +115,6 @@ namespace os {
 
 using namespace posix;
 
-// ---- Names -------------------------------------------------------------------------------
-
-// On POSIX a backslash is an ordinary byte of a name, which names written for this host do
-// not use, while DOS names put it between directories; a drive letter is DOS's alone. A
-// name with either is DOS text; any other is the host's own.
-//   "/srv/bbs" -> yes    "board" -> yes    "C:\BBS" -> no    "C:" -> no    "\BBS" -> no
-bool host_form(const char *s, size_t n)
-{
-    if (n >= 2 && s[1] == ':') return false;
-    return !memchr(s, '\\', n);
-}
-
 // ---- The area list file ------------------------------------------------------------------
 
 // A file that shows no size at open (a generated one: procfs) is read to where its reads
