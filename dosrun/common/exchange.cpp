@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "doserror.h"
+#include "platform.h"
+
 namespace dosrun::exchange {
 
 size_t request(char *req, size_t size, unsigned seq, const unsigned char *tail,
                const char *prog, const char *dir, const char *env, size_t envlen)
 {
-    size_t tn = tail[0] <= tail_max ? tail[0] : tail_max;
+    size_t tn = os::tail_length(tail[0]);
     size_t pn = strlen(prog) + 1, dn = strlen(dir) + 1;
     if (4 + tn + pn + dn + envlen + 1 > size) return 0;
     size_t n = 0;
@@ -50,15 +53,7 @@ void describe_refusal(int stage, int code, const char *prog, const char *cwd, ch
     case 'O': what = "cannot create the output file"; break;
     case 'P': what = "the launcher could not read the request"; break;
     }
-    const char *why = nullptr;
-    switch (code) {
-    case 2: why = "file not found"; break;
-    case 3: why = "path not found"; break;
-    case 5: why = "access denied"; break;
-    case 8: why = "not enough memory"; break;
-    case 11: why = "not a program DOS can load"; break;
-    case 15: why = "no such drive"; break;
-    }
+    const char *why = dos::error_text(code);
     const char *which = stage == 'D' ? cwd : stage == 'X' ? prog : "";
     char num[24] = "";
     if (!why && code) snprintf(num, sizeof num, "DOS error %d", code);

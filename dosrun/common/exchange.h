@@ -10,7 +10,6 @@
 
 namespace dosrun::exchange {
 
-constexpr size_t tail_max = 126;     // the longest text of a DOS command tail
 constexpr size_t dos_dir_max = 66;   // the longest current directory, with "C:\"
 constexpr size_t dos_name_max = 79;  // the longest full name of a program
 constexpr size_t answer_size = 8;
@@ -30,7 +29,7 @@ bool ready(const unsigned char *a);
 bool answer_of(const unsigned char *a, unsigned seq);
 
 // The failure line of a refused call (a[3] == 'E'): the stage and the DOS error.
-//   'X', 2, C:\BBS\RARUDU.EXE -> "cannot start C:\BBS\RARUDU.EXE: file not found"
+//   'X', 2, C:\BBS\RARUDU.EXE -> "cannot start C:\BBS\RARUDU.EXE: File not found"
 void describe_refusal(int stage, int code, const char *prog, const char *cwd, char *err,
                       size_t errsize);
 

@@ -24,6 +24,7 @@
 
 #include "dosend.h"
 #include "drivemap.h"
+#include "platform.h"
 #include "session.h"
 #include "settings.h"
 
@@ -118,27 +119,20 @@ int main(int argc, char **argv)
     sigaction(SIGQUIT, &sa, nullptr);
 
     // The tail: each argument after one blank.
-    static unsigned char tail[128];
-    size_t total = 0;
+    static unsigned char tail[os::tail_size];
+    size_t total = 0, n = 0;
     for (int i = 1; i < argc; i++) {
         if (strpbrk(argv[i], "\r\n"))
             refuse("refused: the command tail holds a carriage return or line feed");
         total += 1 + strlen(argv[i]);
+        os::tail_append(tail, &n, argv[i], strlen(argv[i]));
     }
-    if (total > 126) {
+    if (total > os::tail_text) {
         static char len[32];
         snprintf(len, sizeof len, "%zu", total);
         refuse("refused: the command tail has %s characters, more than DOS takes (126)", len);
     }
-    size_t n = 0;
-    for (int i = 1; i < argc; i++) {
-        size_t an = strlen(argv[i]);
-        tail[1 + n] = ' ';
-        memcpy(tail + 2 + n, argv[i], an);
-        n += 1 + an;
-    }
-    tail[0] = (unsigned char)n;
-    tail[1 + n] = '\r';
+    os::tail_end(tail, n);
 
     const char *drives = getenv("MSGSWEEP_DRIVES");
     if (!drives || !*drives)

@@ -6,6 +6,7 @@
 
 #include "backend.h"
 #include "dosend.h"
+#include "doserror.h"
 #include "int21.h"
 #include "platform.h"
 
@@ -32,15 +33,8 @@ static exec_block params;
 
 static const char *exec_error(int code)
 {
-    switch (code) {
-    case 2: return "File not found";
-    case 3: return "Path not found";
-    case 5: return "Access denied";
-    case 8: return "Not enough memory";
-    case 10: return "Bad environment";
-    case 11: return "Not a valid program";
-    default: return "DOS could not load it";
-    }
+    const char *text = dos::error_text(code);
+    return text ? text : "DOS could not load it";
 }
 
 // How the program ended, from the high byte of 4Dh's return code:

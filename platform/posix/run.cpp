@@ -34,7 +34,7 @@ char *envp_out[os::env_block_size / 2 + 1];
 //   tail text "" -> rarudu.exe alone
 void split_tail(const char *name, const unsigned char *tail)
 {
-    size_t len = tail[0] <= os::tail_text ? tail[0] : os::tail_text;
+    size_t len = os::tail_length(tail[0]);
     memcpy(arg_text, tail + 1, len);
     arg_text[len] = 0;
     int n = 0;

@@ -39,7 +39,7 @@ bool command_line(const char *name, const unsigned char *tail, wchar_t *buf, siz
 {
     static char line[os::path_size + os::tail_size];
     size_t n = strlen(name);
-    size_t len = tail[0] <= os::tail_text ? tail[0] : os::tail_text;
+    size_t len = os::tail_length(tail[0]);
     if (n + len >= sizeof line) return false;
     memcpy(line, name, n);
     memcpy(line + n, tail + 1, len);
