@@ -136,15 +136,7 @@ path_list search_path(char *buf, size_t size)
 
 // ---- Clock -------------------------------------------------------------------------------
 
-int64_t now() { return (int64_t)time(nullptr); }
-
-void local_time(int64_t t, date *d, time_of_day *tod)
-{
-    time_t s = (time_t)t;
-    struct tm tm;
-    if (!localtime_r(&s, &tm)) memset(&tm, 0, sizeof tm);
-    dos::from_tm(tm, d, tod);
-}
+// os::now and os::local_time: platform/common/caltime.cpp.
 
 // ---- Standard files ----------------------------------------------------------------------
 
@@ -167,3 +159,6 @@ bool std_open(bool *out_closed)
 }
 
 }  // namespace os
+
+// The host's own local time, for platform/common/caltime.cpp.
+bool dos::host_localtime(time_t s, struct tm *tm) { return localtime_r(&s, tm) != nullptr; }

@@ -42,6 +42,7 @@ if(NOT DEFINED MSGSWEEP_SPAWN_SOURCES_${spawn})
   message(FATAL_ERROR "MSGSWEEP_SPAWN=${spawn}: not clone3, vfork or posix")
 endif()
 set(MSGSWEEP_OS_SOURCES
+  platform/common/caltime.cpp
   platform/posix/console.cpp
   platform/posix/curdir.cpp
   platform/posix/env.cpp

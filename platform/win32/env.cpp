@@ -99,15 +99,7 @@ const char *get_env(const char *name)
 
 // ---- Clock -------------------------------------------------------------------------------
 
-int64_t now() { return (int64_t)time(nullptr); }
-
-void local_time(int64_t t, date *d, time_of_day *tod)
-{
-    time_t s = (time_t)t;
-    struct tm tm;
-    if (localtime_s(&tm, &s) != 0) memset(&tm, 0, sizeof tm);
-    dos::from_tm(tm, d, tod);
-}
+// os::now and os::local_time: platform/common/caltime.cpp.
 
 // ---- Standard files ----------------------------------------------------------------------
 
@@ -141,3 +133,6 @@ bool std_open(bool *out_closed)
 }
 
 }  // namespace os
+
+// The host's own local time, for platform/common/caltime.cpp.
+bool dos::host_localtime(time_t s, struct tm *tm) { return localtime_s(tm, &s) == 0; }

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The Windows backend's sources and its own entry point (the raw command line).
 set(MSGSWEEP_OS_SOURCES
+  platform/common/caltime.cpp
   platform/common/doshost.cpp
   platform/win32/console.cpp
   platform/win32/env.cpp
