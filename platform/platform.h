@@ -10,7 +10,7 @@
 
 // The chosen backend's sizes: os::path_size, os::path_list_size, os::env_block_size,
 // os::checked_files, os::reread_size; and os::host_separator.
-#include <oshost.h>
+#include <hostlimits.h>
 
 namespace os {
 
@@ -116,7 +116,7 @@ bool read_file(int h, char *buf, size_t n, size_t *got);
 // longer what the file holds at their place (it was rewritten there, or became shorter);
 // false when they still are, also when it only grew at its end or the same text was saved
 // again. Cheap while the file shows no sign of a write. (The same for every host:
-// platform/common/readlog.*, over the backend's stamp of the file.)
+// platform/common/listcheck.*, over the backend's stamp of the file.)
 bool file_changed(int h);
 
 void close_file(int h);

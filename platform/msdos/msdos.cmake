@@ -27,9 +27,9 @@ function(msdos_program target comname)
 endfunction()
 
 msdos_program(msgsweep MSGSWEEP.COM ${MSGSWEEP_SWEEP_SOURCES} ${PROJECT_SOURCE_DIR}/toolkit/parse.cpp
-  ${PROJECT_SOURCE_DIR}/platform/common/cmdline.cpp ${PROJECT_SOURCE_DIR}/platform/common/doshost.cpp
+  ${PROJECT_SOURCE_DIR}/platform/common/cmdline.cpp ${PROJECT_SOURCE_DIR}/platform/common/doslike.cpp
   ${PROJECT_SOURCE_DIR}/platform/common/hostform.cpp
-  ${PROJECT_SOURCE_DIR}/platform/common/readlog.cpp
+  ${PROJECT_SOURCE_DIR}/platform/common/listcheck.cpp
   ${MSDOS_DIR}/entry.cpp ${MSDOS_DIR}/console.cpp ${MSDOS_DIR}/env.cpp ${MSDOS_DIR}/files.cpp
   ${MSDOS_DIR}/run.cpp ${MSDOS_DIR}/break.S
   ${MSDOS_DIR}/usage.cpp)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The POSIX backend's files: DOS names mapped onto host files, the area list file and its
-// stamp for the change check (platform/common/readlog.h), the board lock and find-first.
+// stamp for the change check (platform/common/listcheck.h), the board lock and find-first.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,7 +15,7 @@
 #include "searchcache.h"
 #include "backend.h"
 #include "platform.h"
-#include "readlog.h"
+#include "listcheck.h"
 #include "syscalls.h"
 #include "watch.h"
 

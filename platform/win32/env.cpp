@@ -13,7 +13,7 @@
 
 #include "ascii.h"
 #include "caltime.h"
-#include "doshost.h"
+#include "doslike.h"
 #include "platform.h"
 #include "start.h"
 
@@ -95,7 +95,7 @@ const char *get_env(const char *name)
 }
 
 // env_next and search_path walk env_copy as DOS walks its block, and read_settings has
-// nothing to read (platform/common/doshost.*).
+// nothing to read (platform/common/doslike.*).
 
 // ---- Clock -------------------------------------------------------------------------------
 

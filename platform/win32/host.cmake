@@ -2,7 +2,7 @@
 # The Windows backend's sources and its own entry point (the raw command line).
 set(MSGSWEEP_OS_SOURCES
   platform/common/caltime.cpp
-  platform/common/doshost.cpp
+  platform/common/doslike.cpp
   platform/win32/console.cpp
   platform/win32/env.cpp
   platform/win32/files.cpp

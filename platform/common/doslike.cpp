@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The services that the hosts whose names and environment are DOS's answer alike
-// (doshost.h): no settings, the environment strings in order, and PATH in DOS form.
-#include "doshost.h"
+// (doslike.h): no settings, the environment strings in order, and PATH in DOS form.
+#include "doslike.h"
 
 #include <cstring>
 
