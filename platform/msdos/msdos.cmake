@@ -26,13 +26,11 @@ function(msdos_program target comname)
     VERBATIM)
 endfunction()
 
+# The backend's sources, as every backend names them (host.cmake).
+include(${MSDOS_DIR}/host.cmake)
+list(TRANSFORM MSGSWEEP_OS_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 msdos_program(msgsweep MSGSWEEP.COM ${MSGSWEEP_SWEEP_SOURCES} ${PROJECT_SOURCE_DIR}/toolkit/parse.cpp
-  ${PROJECT_SOURCE_DIR}/platform/common/cmdline.cpp ${PROJECT_SOURCE_DIR}/platform/common/doslike.cpp
-  ${PROJECT_SOURCE_DIR}/platform/common/hostform.cpp
-  ${PROJECT_SOURCE_DIR}/platform/common/listcheck.cpp
-  ${MSDOS_DIR}/entry.cpp ${MSDOS_DIR}/console.cpp ${MSDOS_DIR}/env.cpp ${MSDOS_DIR}/files.cpp
-  ${MSDOS_DIR}/run.cpp ${MSDOS_DIR}/break.S
-  ${MSDOS_DIR}/usage.cpp)
+  ${MSGSWEEP_OS_SOURCES})
 target_include_directories(msgsweep PRIVATE ${PROJECT_SOURCE_DIR}/sweep
   ${PROJECT_SOURCE_DIR}/toolkit ${PROJECT_SOURCE_DIR}/base)
 target_compile_definitions(msgsweep PRIVATE MSGSWEEP_VERSION="${PROJECT_VERSION}")

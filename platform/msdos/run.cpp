@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The DOS backend's program execution: the current drive and directory, and the area
-// processor run with load-and-execute from the DOS tail and block.
+// The DOS backend's program execution: the area processor run with load-and-execute from
+// the DOS tail and block.
 #include <cstdio>
 #include <cstring>
 
@@ -13,18 +13,6 @@
 using namespace int21;
 
 namespace os {
-
-int current_drive() { return get_drive(); }
-
-bool current_dir(int drive, char *buf, size_t size)
-{
-    char dir[64];
-    if (!get_dir(drive, dir)) return false;
-    size_t n = strlen(dir);
-    if (n >= size) return false;
-    memcpy(buf, dir, n + 1);
-    return true;
-}
 
 constexpr size_t fcb_size = 37;
 

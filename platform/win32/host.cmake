@@ -4,6 +4,7 @@ set(MSGSWEEP_OS_SOURCES
   platform/common/caltime.cpp
   platform/common/doslike.cpp
   platform/win32/console.cpp
+  platform/win32/curdir.cpp
   platform/win32/env.cpp
   platform/win32/files.cpp
   platform/win32/progname.cpp
