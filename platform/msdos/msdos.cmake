@@ -48,12 +48,14 @@ if(MSGSWEEP_TESTS)
   add_custom_command(OUTPUT ${closestd}
     COMMAND ${MSDOS_NASM} -f bin -i ${PROJECT_SOURCE_DIR}/tests/msdos/ -o ${closestd}
       ${PROJECT_SOURCE_DIR}/tests/msdos/closestd.asm
-    DEPENDS ${PROJECT_SOURCE_DIR}/tests/msdos/closestd.asm ${PROJECT_SOURCE_DIR}/tests/msdos/exec.inc VERBATIM)
+    DEPENDS ${PROJECT_SOURCE_DIR}/tests/msdos/closestd.asm ${PROJECT_SOURCE_DIR}/tests/msdos/exec.inc
+      ${PROJECT_SOURCE_DIR}/tests/msdos/start.inc VERBATIM)
   set(lowmem ${CMAKE_CURRENT_BINARY_DIR}/LOWMEM.COM)
   add_custom_command(OUTPUT ${lowmem}
     COMMAND ${MSDOS_NASM} -f bin -i ${PROJECT_SOURCE_DIR}/tests/msdos/ -o ${lowmem}
       ${PROJECT_SOURCE_DIR}/tests/msdos/lowmem.asm
-    DEPENDS ${PROJECT_SOURCE_DIR}/tests/msdos/lowmem.asm ${PROJECT_SOURCE_DIR}/tests/msdos/exec.inc VERBATIM)
+    DEPENDS ${PROJECT_SOURCE_DIR}/tests/msdos/lowmem.asm ${PROJECT_SOURCE_DIR}/tests/msdos/exec.inc
+      ${PROJECT_SOURCE_DIR}/tests/msdos/start.inc VERBATIM)
   add_custom_target(dos_test_programs ALL DEPENDS ${dosrec} ${closestd} ${lowmem})
   # The C runtime's formatter over its table of cases.
   msdos_program(crtcases CRTCASES.COM ${PROJECT_SOURCE_DIR}/tests/msdos/crtcases.cpp)

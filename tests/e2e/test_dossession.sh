@@ -48,11 +48,12 @@ dsweep() {
         "$MSGSWEEP" "$@" </dev/null >"$T/$name/out" 2>"$T/$name/err")
     echo $? >"$T/$name/rc"
 }
+# session_gone DIR: no process of a session in DIR runs, and DIR is empty.
+session_gone() { ! pgrep -f "$1/msgsweep-dos" >/dev/null && [ -z "$(ls -A "$1")" ]; }
 # left NAME: nothing of the case's session is left: no private directory, no process.
-gone() { ! pgrep -f "$1/msgsweep-dos" >/dev/null && [ -z "$(ls -A "$1")" ]; }
 left() {
     CHECKS=$((CHECKS + 1))
-    wait_until 10 gone "$T/$1/tmp" ||
+    wait_until 10 session_gone "$T/$1/tmp" ||
         fail "$1: left behind: $(ls -A "$T/$1/tmp") $(pgrep -af "$T/$1/tmp")"
 }
 rc_of() { RC=$(cat "$T/$1/rc"); expect_rc "$1" "$2"; }
@@ -337,7 +338,7 @@ WRAP=()
 # A full temporary file system (where this host lets a small one be mounted).
 mkdir -p "$T/full"
 if mount -t tmpfs -o size=4k tmpfs "$T/full" 2>/dev/null; then
-    trap 'umount "$T/full"; rm -rf "$T"' EXIT
+    on_exit 'umount "$T/full"'
     full_tmp() { mkdir -p "$T/full/${1##*/}"; rmdir "$1/tmp"; ln -s "$T/full/${1##*/}" "$1/tmp"; }
     PRE=full_tmp row fullfs 2 'cannot write'
     FULLFS=1
@@ -345,13 +346,24 @@ else
     echo "note: no tmpfs could be mounted: the full file system row is not run"
 fi
 
+# calls_logged N FILE: has the recorder logged N calls (or more) in FILE?
+calls_logged() { [ "$(grep -c '^call' "$2" 2>/dev/null)" -ge "$1" ]; }
 for mode in session runner; do
     d=$T/a/groupterm-$mode
     wait_until 20 grep -qs '^call' "$d"/c/BIN/DOSREC.LOG "$d"/c/BBS/DOSREC.LOG || fail "groupterm-$mode: no call"
     kill -TERM -- "-$(cat "$d/pid")"
     d=$T/a/nine-$mode
     wait_until 20 grep -qs '^call' "$d"/c/BIN/DOSREC.LOG "$d"/c/BBS/DOSREC.LOG || fail "nine-$mode: no call"
-    if [ $mode = session ]; then kill -KILL "$(cat "$d/pid")"; else pkill -KILL -f "^$d/bin/rarudu.exe"; fi
+    if [ $mode = session ]; then
+        kill -KILL "$(cat "$d/pid")"
+    else
+        # The runner is the sweep's child (started as plain rarudu.exe). The sweep goes on to
+        # the second area in a fresh runner: killed too once its program has started, so
+        # that the row ends on that event, not on the call's time limit.
+        pkill -KILL -P "$(cat "$d/pid")"
+        wait_until 20 calls_logged 2 "$d"/c/BIN/DOSREC.LOG || fail "nine-$mode: no second call"
+        pkill -KILL -P "$(cat "$d/pid")"
+    fi
 done
 for d in "$T"/a/*; do
     name=${d##*/}
@@ -361,7 +373,7 @@ for d in "$T"/a/*; do
     [[ "|$(cat "$d/want-rc")|" == *"|$RC|"* ]] || { fail "$name: exit status $RC, expected $(cat "$d/want-rc")"; cat "$d/err"; }
     [ -n "$(cat "$d/want-err")" ] && expect_grep "$name" "$d/err" "$(cat "$d/want-err")"
     CHECKS=$((CHECKS + 1))
-    wait_until 10 gone "$d/tmp" || fail "$name: left behind: $(ls -A "$d/tmp/") $(pgrep -af "$d/tmp")"
+    wait_until 10 session_gone "$d/tmp" || fail "$name: left behind: $(ls -A "$d/tmp/") $(pgrep -af "$d/tmp")"
 done
 CHECKS=$((CHECKS + 1))
 kill -0 "$SENTINEL" 2>/dev/null || fail "a host process named by the DOS side was killed"
