@@ -4,7 +4,6 @@
 // and the wait for a file of the private drive, woken by inotify where the host has it.
 #include "emuhost.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
