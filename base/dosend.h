@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// How a DOS program ended, as function 4Dh tells it (the high byte of its return code): the
-// one list of every part that runs DOS programs (the DOS backend, the DOS session, the
-// DOSBox runner).
+// How a DOS program ended, as function 4Dh tells it (the high byte of its return code),
+// for every part that runs DOS programs: the DOS backend, the DOS session, the runner.
 #pragma once
 
 namespace dos {

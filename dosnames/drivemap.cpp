@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The DOS drives of a POSIX host: the drive map the operator gives in MSGSWEEP_DRIVES (the
-// same setting the DOSBox runner reads), the drive it puts the working directory on, and
-// the directory questions of the naming asked of the host's own tree.
+// The DOS drives of a POSIX host: the drive map of MSGSWEEP_DRIVES with the drive of the
+// working directory, and the naming's directory questions asked of the host's own tree.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What the DOS session asks of its host (dosrun/<host>/): a private directory for the
-// exchange with the resident launcher, the emulator started, watched and ended there, and a
-// wait for a file of the private drive with a time limit. The session itself
-// (dosrun/common/session.cpp) is the same on every host.
+// What the DOS session (dosrun/common/session.cpp) asks of its host, dosrun/<host>/: the
+// private directory, the emulator started, watched and ended, a wait for a file there.
 #pragma once
 
 #include <cstddef>

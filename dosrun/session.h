@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// DOS programs run in one headless emulator session that lasts for the whole run of this
-// process: the interface of dosrun/ to its callers (msgsweep's backend, msgsweep-dosbox).
-// The emulator's settings are read first (common/settings.h).
+// DOS programs run in one headless emulator session for the whole run of this process:
+// dosrun/'s interface to its callers (msgsweep's backend, msgsweep-dosbox).
 #pragma once
 
 #include <cstddef>

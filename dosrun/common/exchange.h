@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The exchange with the resident launcher (launch.asm) through files of the private drive:
-// the request record REQ, the answer record ANS, the program's output OUT, and the
-// emulator's configuration that starts the launcher.
+// The exchange with the resident launcher (launch.asm) through files of the private drive
+// (REQ, ANS, OUT), and the emulator's configuration that starts the launcher.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The emulator's settings, read from the environment once at the start of a run
-// (MSGSWEEP_DOS_TIMEOUT, MSGSWEEP_DOS_CYCLES, MSGSWEEP_DOS_ENV, MSGSWEEP_DOSBOX); the
-// emulator itself is looked for only when the first DOS call needs it.
+// The emulator's settings (MSGSWEEP_DOS_TIMEOUT, _CYCLES, _ENV, MSGSWEEP_DOSBOX), read once
+// at the start of a run; the emulator itself is looked for at the first DOS call.
 #pragma once
 
 #include <cstddef>

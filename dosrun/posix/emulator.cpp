@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The DOS session's POSIX host: the private directory, the emulator started under a
-// supervisor process that ends it and removes that directory however this process ends,
-// and the wait for a file of the private drive, woken by inotify where the host has it.
+// The DOS session's POSIX host: the private directory, the emulator under a supervisor that
+// ends it however this process ends, and the wait for a file, woken by inotify.
 #include "emuhost.h"
 
 #include <fcntl.h>
