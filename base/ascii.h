@@ -3,6 +3,8 @@
 // ASCII, the same in every run and under every locale.
 #pragma once
 
+#include <cstddef>
+
 namespace ascii {
 
 // Blank of any kind: space, tab, newline, vertical tab, form feed, carriage return.
@@ -18,5 +20,15 @@ inline int to_upper(int c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; 
 
 // A-Z to a-z; every other byte as it is.
 inline int to_lower(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+// Are the n bytes at a and b the same but for ASCII letter case? (Neither is read past n
+// bytes, nor past a difference: a shorter string ends there.)
+//   "Mail", "MAIL", 4 -> yes     "Mail", "Maik", 4 -> no     "ab", "AB", 1 -> yes
+inline bool same_nocase(const char *a, const char *b, size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+        if (to_upper((unsigned char)a[i]) != to_upper((unsigned char)b[i])) return false;
+    return true;
+}
 
 }  // namespace ascii

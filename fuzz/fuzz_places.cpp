@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "posix/dosname.h"
+#include "dosname.h"
 #include "fuzz.h"
 #include "sweep.h"
 

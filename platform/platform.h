@@ -10,7 +10,7 @@
 
 // The chosen backend's sizes: os::path_size, os::path_list_size, os::env_block_size,
 // os::checked_files, os::reread_size; and os::host_separator.
-#include <oshost.h>
+#include <hostlimits.h>
 
 namespace os {
 
@@ -116,7 +116,7 @@ bool read_file(int h, char *buf, size_t n, size_t *got);
 // longer what the file holds at their place (it was rewritten there, or became shorter);
 // false when they still are, also when it only grew at its end or the same text was saved
 // again. Cheap while the file shows no sign of a write. (The same for every host:
-// platform/common/readlog.*, over the backend's stamp of the file.)
+// platform/common/listcheck.*, over the backend's stamp of the file.)
 bool file_changed(int h);
 
 void close_file(int h);
@@ -208,6 +208,29 @@ bool current_dir(int drive, char *buf, size_t size);
 // The DOS command tail: a length byte, up to 126 characters of text, a carriage return.
 constexpr size_t tail_size = 128;
 constexpr size_t tail_text = 126;
+
+// The length of a tail's text by its length byte, never more than tail_text (a byte past
+// it, which DOS does not write, stands for tail_text).
+//   0 -> 0     126 -> 126     127 -> 126     255 -> 126
+inline size_t tail_length(unsigned len) { return len <= tail_text ? len : tail_text; }
+
+// Appends a blank and the n bytes of word to the text of tail (*len bytes so far): false,
+// with the tail as it was, when the text would pass tail_text. tail_end then writes its
+// length byte and carriage return.
+//   "", "/D" -> " /D"     " /D", "C:\MAIL" -> " /D C:\MAIL"
+inline bool tail_append(unsigned char *tail, size_t *len, const char *word, size_t n)
+{
+    if (*len + 1 + n > tail_text) return false;
+    tail[1 + *len] = ' ';
+    for (size_t i = 0; i < n; i++) tail[2 + *len + i] = (unsigned char)word[i];
+    *len += 1 + n;
+    return true;
+}
+inline void tail_end(unsigned char *tail, size_t len)
+{
+    tail[0] = (unsigned char)len;
+    tail[1 + len] = '\r';
+}
 
 // A program to run, in DOS form.
 struct program {

@@ -2,8 +2,8 @@
 # Installs the Debian packages a step needs, only those not installed yet, saying which;
 # through sudo when not root. Sourced by run-example and run-tests.
 
-# need PACKAGE...: installs the missing ones; fails when they cannot be installed.
-need() {
+# install_missing PACKAGE...: installs the missing ones; fails when they cannot be installed.
+install_missing() {
     local missing=() p
     for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||

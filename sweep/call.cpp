@@ -21,15 +21,9 @@ static os::ending end_info;
 size_t make_tail(unsigned char tail[os::tail_size], const char *const vals[], int n)
 {
     size_t len = 0;
-    for (int i = 0; i < n && vals[i][0]; i++) {
-        size_t k = strlen(vals[i]);
-        if (len + 1 + k > os::tail_text) break;
-        tail[1 + len] = ' ';
-        memcpy(tail + 2 + len, vals[i], k);
-        len += 1 + k;
-    }
-    tail[0] = (unsigned char)len;
-    tail[1 + len] = '\r';
+    for (int i = 0; i < n && vals[i][0]; i++)
+        if (!os::tail_append(tail, &len, vals[i], strlen(vals[i]))) break;
+    os::tail_end(tail, len);
     return len;
 }
 

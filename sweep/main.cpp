@@ -233,7 +233,7 @@ static void no_base_reason(const os::dos_name &list)
 //   another sweep holds the lock                               -> 4
 //   no read permission on the directory, no descriptor left    -> 1
 //   the file system cannot lock                                -> 0, with a warning
-static int lock_board(const os::dos_name &base)
+static int take_board_lock(const os::dos_name &base)
 {
     static char why[os::path_size + 256];
     os::lock_result r = os::lock_board(base, why, sizeof why);
@@ -347,7 +347,7 @@ static bool start_run(int argc, char **argv, text_file *list, int *status)
     }
     // A live run takes the board's lock here, before anything is listed (status 4 when
     // another sweep holds it, 1 when it cannot be taken).
-    if ((*status = TESTONLY ? 0 : lock_board({VORIZA, base_host}))) {
+    if ((*status = TESTONLY ? 0 : take_board_lock({VORIZA, base_host}))) {
         text_close(list);
         return false;
     }

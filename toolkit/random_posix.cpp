@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The system's secure random source on POSIX hosts, for the toolkit's password maker.
+// (Here, not in platform/posix/: the installed toolkit library is linked without msgsweep's
+// backend.)
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The system's secure random source on Windows, for the toolkit's password maker.
+// (Here, not in platform/win32/: the installed toolkit library is linked without msgsweep's
+// backend.)
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>

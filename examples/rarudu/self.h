@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the stand-in asks of its host: its own path, its standard files, its environment,
-// and an abnormal end.
+// and an abnormal end. (Beside the stand-in, not in platform/: the stand-in is a program of
+// its own that links no part of msgsweep, so that it stands for any board's processor.)
 #pragma once
 
 #include <cstdio>

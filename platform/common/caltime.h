@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A host's broken-down local time (struct tm) as the DOS date and time of day the platform
-// interface hands out; shared by the backends that have the C library's calendar.
+// The clock of the backends that have the C library's calendar (POSIX, Windows): os::now and
+// os::local_time (caltime.cpp), over the one call that differs, the host's own local time.
 #pragma once
 
 #include <ctime>
@@ -8,6 +8,10 @@
 #include "platform.h"
 
 namespace dos {
+
+// The local time of s in *tm, as the host's thread-safe call gives it; false when it
+// cannot (the time is then all zero).
+bool host_localtime(time_t s, struct tm *tm);
 
 // A tm of 2026-12-22 15:04:05 -> date {2026, 22, 12}, time {4, 15, 0, 5}.
 inline void from_tm(const struct tm &tm, os::date *d, os::time_of_day *tod)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The hash the change check (readlog.h) keeps of what it has read of a file, to tell later
+// The hash the change check (listcheck.h) keeps of what it has read of a file, to tell later
 // whether the file still holds those bytes: 64-bit FNV-1a, continued over each stretch read.
 // (Windows also names its board lock by the hash of a directory's name.)
 #pragma once

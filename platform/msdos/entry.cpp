@@ -33,8 +33,7 @@ extern "C" [[noreturn]] void dos_start()
     // The command tail at PSP:80h: a length byte, the text, a carriage return.
     uint16_t psp = own_segment();
     char tail[os::tail_size];
-    unsigned len = peek(psp, 0x80);
-    if (len > os::tail_text) len = os::tail_text;
+    unsigned len = (unsigned)os::tail_length(peek(psp, 0x80));
     for (unsigned i = 0; i < len; i++) tail[i] = (char)peek(psp, (uint16_t)(0x81 + i));
     tail[len] = 0;
     arg_list[0] = self;

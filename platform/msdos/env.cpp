@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "backend.h"
-#include "doshost.h"
+#include "doslike.h"
 #include "int21.h"
 #include "platform.h"
 
@@ -65,7 +65,7 @@ namespace os {
 // ---- Environment -------------------------------------------------------------------------
 
 // env_next and search_path walk env_text, and read_settings has nothing to read
-// (platform/common/doshost.*).
+// (platform/common/doslike.*).
 
 const char *get_env(const char *name)
 {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The DOS backend's files: the area list file read by handle, its stamp for the change
-// check (platform/common/readlog.h), find-first, and the board lock DOS does not have.
+// check (platform/common/listcheck.h), find-first, and the board lock DOS does not have.
 #include <cstdio>
 #include <cstring>
 
 #include "int21.h"
 #include "platform.h"
-#include "readlog.h"
+#include "listcheck.h"
 
 using namespace int21;
 

@@ -26,12 +26,11 @@ function(msdos_program target comname)
     VERBATIM)
 endfunction()
 
+# The backend's sources, as every backend names them (host.cmake).
+include(${MSDOS_DIR}/host.cmake)
+list(TRANSFORM MSGSWEEP_OS_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 msdos_program(msgsweep MSGSWEEP.COM ${MSGSWEEP_SWEEP_SOURCES} ${PROJECT_SOURCE_DIR}/toolkit/parse.cpp
-  ${PROJECT_SOURCE_DIR}/platform/common/cmdline.cpp ${PROJECT_SOURCE_DIR}/platform/common/doshost.cpp
-  ${PROJECT_SOURCE_DIR}/platform/common/readlog.cpp
-  ${MSDOS_DIR}/entry.cpp ${MSDOS_DIR}/console.cpp ${MSDOS_DIR}/env.cpp ${MSDOS_DIR}/files.cpp
-  ${MSDOS_DIR}/run.cpp ${MSDOS_DIR}/break.S
-  ${MSDOS_DIR}/usage.cpp)
+  ${MSGSWEEP_OS_SOURCES})
 target_include_directories(msgsweep PRIVATE ${PROJECT_SOURCE_DIR}/sweep
   ${PROJECT_SOURCE_DIR}/toolkit ${PROJECT_SOURCE_DIR}/base)
 target_compile_definitions(msgsweep PRIVATE MSGSWEEP_VERSION="${PROJECT_VERSION}")
@@ -49,12 +48,14 @@ if(MSGSWEEP_TESTS)
   add_custom_command(OUTPUT ${closestd}
     COMMAND ${MSDOS_NASM} -f bin -i ${PROJECT_SOURCE_DIR}/tests/msdos/ -o ${closestd}
       ${PROJECT_SOURCE_DIR}/tests/msdos/closestd.asm
-    DEPENDS ${PROJECT_SOURCE_DIR}/tests/msdos/closestd.asm ${PROJECT_SOURCE_DIR}/tests/msdos/exec.inc VERBATIM)
+    DEPENDS ${PROJECT_SOURCE_DIR}/tests/msdos/closestd.asm ${PROJECT_SOURCE_DIR}/tests/msdos/exec.inc
+      ${PROJECT_SOURCE_DIR}/tests/msdos/start.inc VERBATIM)
   set(lowmem ${CMAKE_CURRENT_BINARY_DIR}/LOWMEM.COM)
   add_custom_command(OUTPUT ${lowmem}
     COMMAND ${MSDOS_NASM} -f bin -i ${PROJECT_SOURCE_DIR}/tests/msdos/ -o ${lowmem}
       ${PROJECT_SOURCE_DIR}/tests/msdos/lowmem.asm
-    DEPENDS ${PROJECT_SOURCE_DIR}/tests/msdos/lowmem.asm ${PROJECT_SOURCE_DIR}/tests/msdos/exec.inc VERBATIM)
+    DEPENDS ${PROJECT_SOURCE_DIR}/tests/msdos/lowmem.asm ${PROJECT_SOURCE_DIR}/tests/msdos/exec.inc
+      ${PROJECT_SOURCE_DIR}/tests/msdos/start.inc VERBATIM)
   add_custom_target(dos_test_programs ALL DEPENDS ${dosrec} ${closestd} ${lowmem})
   # The C runtime's formatter over its table of cases.
   msdos_program(crtcases CRTCASES.COM ${PROJECT_SOURCE_DIR}/tests/msdos/crtcases.cpp)

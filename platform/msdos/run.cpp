@@ -1,28 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The DOS backend's program execution: the current drive and directory, and the area
-// processor run with load-and-execute from the DOS tail and block.
+// The DOS backend's program execution: the area processor run with load-and-execute from
+// the DOS tail and block.
 #include <cstdio>
 #include <cstring>
 
 #include "backend.h"
+#include "dosend.h"
+#include "doserror.h"
 #include "int21.h"
 #include "platform.h"
 
 using namespace int21;
 
 namespace os {
-
-int current_drive() { return get_drive(); }
-
-bool current_dir(int drive, char *buf, size_t size)
-{
-    char dir[64];
-    if (!get_dir(drive, dir)) return false;
-    size_t n = strlen(dir);
-    if (n >= size) return false;
-    memcpy(buf, dir, n + 1);
-    return true;
-}
 
 constexpr size_t fcb_size = 37;
 
@@ -31,15 +21,8 @@ static exec_block params;
 
 static const char *exec_error(int code)
 {
-    switch (code) {
-    case 2: return "File not found";
-    case 3: return "Path not found";
-    case 5: return "Access denied";
-    case 8: return "Not enough memory";
-    case 10: return "Bad environment";
-    case 11: return "Not a valid program";
-    default: return "DOS could not load it";
-    }
+    const char *text = dos::error_text(code);
+    return text ? text : "DOS could not load it";
 }
 
 // How the program ended, from the high byte of 4Dh's return code:
@@ -47,11 +30,11 @@ static const char *exec_error(int code)
 //   3 stayed resident -> ran (its exit code is its own affair, as ever)
 static void ended(int how, ending *end)
 {
-    end->killed = how == 1 || how == 2;
-    end->interrupt = how == 1;
+    end->killed = dos::end_killed(how);
+    end->interrupt = how == dos::end_ctrl_c;
     end->number = end->killed ? how : 0;
     snprintf(end->cause, sizeof end->cause, "%s",
-             how == 1 ? "Ctrl-C" : how == 2 ? "a critical error (Abort)" : "");
+             how == dos::end_ctrl_c ? "Ctrl-C" : how == dos::end_critical ? "a critical error (Abort)" : "");
 }
 
 // The tail goes to DOS as it is; the block is copied into memory of its own, as DOS wants

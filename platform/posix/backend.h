@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the pieces of the POSIX backend share among themselves (not part of the interface):
-// the drive map, the cached name lookup, and the terminal's hand-over to a child.
+// the cached name lookup (over the drive map of dosnames/), the run of a DOS program, and
+// the terminal's hand-over to a child.
 #pragma once
 
 #include <signal.h>
@@ -8,17 +9,10 @@
 
 #include <cstddef>
 
-#include "dosname.h"
+#include "drivemap.h"
+#include "platform.h"
 
 namespace posix {
-
-// The drive map of this host: C: the whole file tree, unless MSGSWEEP_DRIVES gives another.
-const dos::drive_map &drives();
-
-// Reads the drive map from a value of MSGSWEEP_DRIVES (nullptr: unset) and finds the
-// drive that holds the working directory. False with the reason in err when the value is
-// bad: the map is then C: as the whole tree.
-bool read_drives(const char *value, char *err, size_t errsize);
 
 // The length of the entry of the colon-separated PATH at p (up to its colon, or with the
 // next entry for a drive letter's entry such as D:\BIN or D:BIN); *split is set when p is a
@@ -36,6 +30,12 @@ void forget_lookups();
 
 // Why the last directory question went unanswered, for the search's failure line.
 const char *lookup_failure();
+
+// msgsweep's run of a found DOS program in the DOS session: the call of run_program for a
+// program whose kind is dos. Arguments as os::run_program's, with the host path the search
+// found and the child's environment strings.
+bool run_dos_program(const os::program &p, const char *host, char *const *envp,
+                     os::ending *end, char *err, size_t errsize);
 
 // The signals the sweep gave a handler, which every area processor gets back at their
 // defaults; those it was started with ignored have none and stay ignored (see

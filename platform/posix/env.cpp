@@ -15,10 +15,28 @@
 #include "backend.h"
 #include "caltime.h"
 #include "platform.h"
+#include "settings.h"
 
 extern char **environ;
 
 namespace os {
+
+// ---- Host settings -----------------------------------------------------------------------
+
+// Every setting of the host is read here, once: the drive map, and the DOS session's
+// settings, which a bad value refuses whether or not a DOS program is ever run (the
+// emulator itself is looked for at the first DOS call). A drive-relative entry of PATH such
+// as D:BIN is one entry where D: is a drive of the map, and two where it is not: the
+// operator is told of the first such split.
+bool read_settings(char *err, size_t errsize)
+{
+    err[0] = 0;
+    bool ok = posix::read_drives(get_env("MSGSWEEP_DRIVES"), err, errsize);
+    posix::forget_lookups();
+    if (!ok || !dosrun::read_emulator_settings(err, errsize)) return false;
+    posix::path_split(err, errsize);
+    return true;
+}
 
 // ---- Environment -------------------------------------------------------------------------
 
@@ -49,6 +67,21 @@ bool stderr_journal()
     struct stat st;
     if (fstat(STDERR_FILENO, &st) != 0) return false;
     return (unsigned long long)st.st_dev == dev && (unsigned long long)st.st_ino == ino;
+}
+
+// A name in DOS form that was not found: without a drive map, C: was the whole host tree,
+// which is seldom where a board moved from DOS lies.
+//   MSGSWEEP_DRIVES unset, "C:\BBS\DUZOVE.BBS" -> "MSGSWEEP_DRIVES is not set, so ..."
+//   MSGSWEEP_DRIVES=C=/srv/dos, or "/srv/bbs\DUZOVE.BBS" (hostlen 8) -> ""
+void missing_note(const dos_name &name, char *buf, size_t size)
+{
+    if (!size) return;
+    buf[0] = 0;
+    const char *map = getenv("MSGSWEEP_DRIVES");
+    if (name.hostlen || (map && *map)) return;
+    snprintf(buf, size, "MSGSWEEP_DRIVES is not set, so drive C: is the host's root "
+                        "directory /: set it to the host directory of each DOS drive of the "
+                        "board (C=/srv/dos)");
 }
 
 }  // namespace os
@@ -141,15 +174,7 @@ path_list search_path(char *buf, size_t size)
 
 // ---- Clock -------------------------------------------------------------------------------
 
-int64_t now() { return (int64_t)time(nullptr); }
-
-void local_time(int64_t t, date *d, time_of_day *tod)
-{
-    time_t s = (time_t)t;
-    struct tm tm;
-    if (!localtime_r(&s, &tm)) memset(&tm, 0, sizeof tm);
-    dos::from_tm(tm, d, tod);
-}
+// os::now and os::local_time: platform/common/caltime.cpp.
 
 // ---- Standard files ----------------------------------------------------------------------
 
@@ -172,3 +197,6 @@ bool std_open(bool *out_closed)
 }
 
 }  // namespace os
+
+// The host's own local time, for platform/common/caltime.cpp.
+bool dos::host_localtime(time_t s, struct tm *tm) { return localtime_r(&s, tm) != nullptr; }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The POSIX backend's files: DOS names mapped onto host files, the area list file and its
-// stamp for the change check (platform/common/readlog.h), the board lock and find-first.
+// stamp for the change check (platform/common/listcheck.h), the board lock and find-first.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,10 +12,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "answers.h"
+#include "searchcache.h"
 #include "backend.h"
 #include "platform.h"
-#include "readlog.h"
+#include "listcheck.h"
 #include "syscalls.h"
 #include "watch.h"
 
@@ -114,18 +114,6 @@ long readlog::read_at(int h, int64_t at, char *buf, size_t n)
 namespace os {
 
 using namespace posix;
-
-// ---- Names -------------------------------------------------------------------------------
-
-// On POSIX a backslash is an ordinary byte of a name, which names written for this host do
-// not use, while DOS names put it between directories; a drive letter is DOS's alone. A
-// name with either is DOS text; any other is the host's own.
-//   "/srv/bbs" -> yes    "board" -> yes    "C:\BBS" -> no    "C:" -> no    "\BBS" -> no
-bool host_form(const char *s, size_t n)
-{
-    if (n >= 2 && s[1] == ':') return false;
-    return !memchr(s, '\\', n);
-}
 
 // ---- The area list file ------------------------------------------------------------------
 

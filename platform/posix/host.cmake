@@ -1,12 +1,7 @@
 # SPDX-License-Identifier: MIT
-# The POSIX backend's sources, with directory change notification where the host has it,
-# and the start of child programs by clone3 on Linux where the processor has an entry for
+# The POSIX backend's sources, over the DOS names of dosnames/ and the DOS session of
+# dosrun/, with the start of child programs by clone3 on Linux where the processor has an entry for
 # it, else by vfork where the host has it, else by posix_spawn (MSGSWEEP_SPAWN chooses).
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  set(MSGSWEEP_WATCH linux)
-else()
-  set(MSGSWEEP_WATCH none)
-endif()
 include(CheckCXXSymbolExists)
 include(CheckCXXSourceCompiles)
 check_cxx_symbol_exists(vfork unistd.h MSGSWEEP_HAVE_VFORK)
@@ -47,14 +42,13 @@ if(NOT DEFINED MSGSWEEP_SPAWN_SOURCES_${spawn})
   message(FATAL_ERROR "MSGSWEEP_SPAWN=${spawn}: not clone3, vfork or posix")
 endif()
 set(MSGSWEEP_OS_SOURCES
+  platform/common/caltime.cpp
   platform/posix/console.cpp
-  platform/posix/dossession.cpp
-  platform/posix/drives.cpp
+  platform/posix/curdir.cpp
   platform/posix/env.cpp
   platform/posix/files.cpp
+  platform/posix/rundos.cpp
   platform/posix/run.cpp
   platform/posix/syscalls.cpp
-  ${MSGSWEEP_SPAWN_SOURCES_${spawn}}
-  platform/posix/watch_${MSGSWEEP_WATCH}.cpp)
-# dosname.cpp and answers.cpp, a library of their own (CMakeLists.txt) for the unit tests.
-set(MSGSWEEP_OS_LIBS msgsweep_dosname)
+  ${MSGSWEEP_SPAWN_SOURCES_${spawn}})
+set(MSGSWEEP_OS_LIBS msgsweep_dosnames msgsweep_dosrun)

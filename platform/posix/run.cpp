@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "answers.h"
+#include "searchcache.h"
 #include "backend.h"
-#include "dossession.h"
+#include "filekind.h"
 #include "platform.h"
 #include "syscalls.h"
 #include "watch.h"
@@ -34,7 +34,7 @@ char *envp_out[os::env_block_size / 2 + 1];
 //   tail text "" -> rarudu.exe alone
 void split_tail(const char *name, const unsigned char *tail)
 {
-    size_t len = tail[0] <= os::tail_text ? tail[0] : os::tail_text;
+    size_t len = os::tail_length(tail[0]);
     memcpy(arg_text, tail + 1, len);
     arg_text[len] = 0;
     int n = 0;
@@ -219,9 +219,8 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
     split_tail(p.name, p.tail);
     env_strings(p.env, p.envlen);
     // A DOS program runs in the DOS session instead; a Windows one is named as one.
-    dos_session::kind kind = dos_session::program_kind(host, dos::last_note());
-    if (kind == dos_session::kind::dos)
-        return dos_session::run_program(p, host, envp_out, end, err, errsize);
+    dosrun::kind kind = dosrun::file_kind(host, dos::last_note(), dos::note_size);
+    if (kind == dosrun::kind::dos) return run_dos_program(p, host, envp_out, end, err, errsize);
 
     pid_t pid = 0;
     int rc = child_starting() ? sys().spawn(&pid, host, argv_out, envp_out) : EINTR;
@@ -252,7 +251,7 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
         const char *why = dir ? "Is a directory" : strerror(rc);
         if (rc == ENOENT && there && missing_interpreter(host, missing, sizeof missing))
             why = missing;
-        if (rc == ENOEXEC && kind == dos_session::kind::windows)
+        if (rc == ENOEXEC && kind == dosrun::kind::windows)
             why = "it is a Windows program (PE), which this host cannot run";
         snprintf(err, errsize, "cannot run %s: %s", host, why);
         return false;

@@ -11,8 +11,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "ascii.h"
 #include "caltime.h"
-#include "doshost.h"
+#include "doslike.h"
 #include "platform.h"
 #include "start.h"
 
@@ -59,12 +60,8 @@ void take_environment()
 // case-blind: a variable set as "voriza" is VORIZA.)
 bool named(const char *s, const char *name)
 {
-    for (; *name; s++, name++) {
-        char a = *s >= 'a' && *s <= 'z' ? (char)(*s - 32) : *s;
-        char b = *name >= 'a' && *name <= 'z' ? (char)(*name - 32) : *name;
-        if (!*s || a != b) return false;
-    }
-    return *s == '=';
+    size_t n = strlen(name);
+    return ascii::same_nocase(s, name, n) && s[n] == '=';
 }
 
 }  // namespace
@@ -98,19 +95,11 @@ const char *get_env(const char *name)
 }
 
 // env_next and search_path walk env_copy as DOS walks its block, and read_settings has
-// nothing to read (platform/common/doshost.*).
+// nothing to read (platform/common/doslike.*).
 
 // ---- Clock -------------------------------------------------------------------------------
 
-int64_t now() { return (int64_t)time(nullptr); }
-
-void local_time(int64_t t, date *d, time_of_day *tod)
-{
-    time_t s = (time_t)t;
-    struct tm tm;
-    if (localtime_s(&tm, &s) != 0) memset(&tm, 0, sizeof tm);
-    dos::from_tm(tm, d, tod);
-}
+// os::now and os::local_time: platform/common/caltime.cpp.
 
 // ---- Standard files ----------------------------------------------------------------------
 
@@ -144,3 +133,6 @@ bool std_open(bool *out_closed)
 }
 
 }  // namespace os
+
+// The host's own local time, for platform/common/caltime.cpp.
+bool dos::host_localtime(time_t s, struct tm *tm) { return localtime_s(tm, &s) == 0; }

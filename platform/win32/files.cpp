@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The Windows backend's files: DOS names are the host's own (in the OEM code page), the
-// area list file and its stamp for the change check (platform/common/readlog.h),
+// area list file and its stamp for the change check (platform/common/listcheck.h),
 // find-first, and the board lock.
 #include "backend.h"
 
@@ -9,7 +9,7 @@
 
 #include "platform.h"
 #include "readhash.h"
-#include "readlog.h"
+#include "listcheck.h"
 
 namespace {
 

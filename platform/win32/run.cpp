@@ -1,34 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The Windows backend's program runs: the current drive and directory as the system keeps
-// them, and an area processor started from its DOS command tail and environment block with
-// CreateProcessW and waited for.
+// The Windows backend's program runs: an area processor started from its DOS command tail
+// and environment block with CreateProcessW and waited for.
 #include "backend.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "platform.h"
+#include "progfile.h"
 
 namespace win32 {
 
 namespace {
-
-// The working directory as the system has it, e.g. C:\BBS; false when it does not fit.
-bool work_dir(char *buf, size_t size)
-{
-    DWORD n = GetCurrentDirectoryA((DWORD)size, buf);
-    return n > 0 && n < size;
-}
-
-// The drive of a full name: 0 for A:, -1 for none (a UNC name such as \\server\share).
-int drive_of(const char *full)
-{
-    char c = full[0];
-    if (full[1] != ':') return -1;
-    if (c >= 'a' && c <= 'z') return c - 'a';
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    return -1;
-}
 
 // The child's command line: its name and the text of the DOS command tail, which on
 // Windows is the command line itself, not quoted again; false when it does not fit.
@@ -37,7 +21,7 @@ bool command_line(const char *name, const unsigned char *tail, wchar_t *buf, siz
 {
     static char line[os::path_size + os::tail_size];
     size_t n = strlen(name);
-    size_t len = tail[0] <= os::tail_text ? tail[0] : os::tail_text;
+    size_t len = os::tail_length(tail[0]);
     if (n + len >= sizeof line) return false;
     memcpy(line, name, n);
     memcpy(line + n, tail + 1, len);
@@ -173,28 +157,25 @@ bool start(const wchar_t *app, wchar_t *cmdline, wchar_t *env, PROCESS_INFORMATI
     return ok;
 }
 
-// Is the program file an MZ program without a PE header, a 16-bit DOS program? 64-bit
-// Windows cannot run one at all: the system's own message ("not a valid Win32
-// application") does not say so.
-//   "MZ" whose offset at 3Ch leads to "PE\0\0" -> no     "MZ" otherwise -> yes
+size_t read_at(uint32_t at, unsigned char *buf, size_t n, void *ctx)
+{
+    HANDLE h = *(HANDLE *)ctx;
+    DWORD got = 0;
+    if (SetFilePointer(h, (LONG)at, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+        !ReadFile(h, buf, (DWORD)n, &got, nullptr))
+        return 0;
+    return got;
+}
+
+// Is the program file an MZ program without a PE header, a 16-bit DOS program
+// (dosrun/common/progfile.h)? 64-bit Windows cannot run one at all: the system's own
+// message ("not a valid Win32 application") does not say so.
 bool dos_program(const wchar_t *app)
 {
     HANDLE h = CreateFileW(app, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
-    unsigned char head[64] = {0}, sig[4] = {0};
-    DWORD got = 0, got_sig = 0;
-    bool dos = false;
-    if (ReadFile(h, head, sizeof head, &got, nullptr) && got >= 2 &&
-        ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'))) {
-        dos = true;
-        if (got == sizeof head) {
-            LONG at = (LONG)(head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 | (DWORD)head[0x3F] << 24);
-            if (at >= 64 && SetFilePointer(h, at, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
-                ReadFile(h, sig, 4, &got_sig, nullptr) && got_sig == 4 && memcmp(sig, "PE\0\0", 4) == 0)
-                dos = false;
-        }
-    }
+    bool dos = dosrun::program_kind(read_at, &h) == dosrun::kind::dos;
     CloseHandle(h);
     return dos;
 }
@@ -206,48 +187,6 @@ bool dos_program(const wchar_t *app)
 namespace os {
 
 using namespace win32;
-
-// The drive of the working directory; no_drive for one that lies on no drive (a UNC name
-// such as \\server\share\BBS): the search then tries the working directory itself, and
-// a name from the root (\UTIL) is left to the system, which puts it on that share.
-//   C:\BBS -> 2 (C:)     \\server\share\BBS -> no_drive
-int current_drive()
-{
-    static char cwd[path_size];
-    if (!work_dir(cwd, sizeof cwd)) return no_drive;
-    int d = drive_of(cwd);
-    return d >= 0 ? d : no_drive;
-}
-
-// The system keeps a current directory for every drive; for one other than the working
-// directory's, the full name of "X:." asks for it. For no_drive, the working directory
-// itself when it lies on no drive, without the backslash that may end a share's root.
-//   working directory C:\BBS\FILES -> drive C: BBS\FILES     C:\ -> drive C: (empty)
-//   working directory \\server\share\ -> no_drive: \\server\share
-bool current_dir(int drive, char *buf, size_t size)
-{
-    static char full[path_size];
-    if (!work_dir(full, sizeof full)) return false;
-    if (drive == no_drive) {
-        if (drive_of(full) >= 0) return false;
-        size_t n = strlen(full);
-        if (n > 2 && full[n - 1] == '\\') full[--n] = 0;
-        if (n >= size) return false;
-        memcpy(buf, full, n + 1);
-        return true;
-    }
-    if (drive < 0 || drive >= 26) return false;
-    if (drive_of(full) != drive) {
-        const char rel[] = {(char)('A' + drive), ':', '.', 0};
-        DWORD n = GetFullPathNameA(rel, (DWORD)sizeof full, full, nullptr);
-        if (n == 0 || n >= sizeof full || drive_of(full) != drive) return false;
-    }
-    if (full[2] != '\\') return false;
-    size_t n = strlen(full + 3);
-    if (n >= size) return false;
-    memcpy(buf, full + 3, n + 1);
-    return true;
-}
 
 bool run_program(const program &p, ending *end, char *err, size_t errsize)
 {

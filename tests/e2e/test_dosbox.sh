@@ -7,11 +7,11 @@
 # The runner is a POSIX program: a Windows build has none.
 if [ "$HOST" = win32 ]; then echo "skipped: the DOSBox runner is POSIX's"; exit 77; fi
 
-DOSBOX_RUNNER=$BUILD_DIR/dosbox/msgsweep-dosbox
+DOSBOX_RUNNER=$BUILD_DIR/dosrun/runner/msgsweep-dosbox
 DOSREC=$BUILD_DIR/examples/dosrec/DOSREC.COM
 why=
 command -v dosbox >/dev/null || why="dosbox is not installed"
-[ -z "$why" ] && [ ! -f "$BUILD_DIR/dosbox/launch.com" ] && why="the launcher was not built (nasm missing)"
+[ -z "$why" ] && [ ! -f "$BUILD_DIR/dosrun/launch.com" ] && why="the launcher was not built (nasm missing)"
 [ -z "$why" ] && command -v tmux >/dev/null || why=${why:-"tmux is not installed"}
 if [ -n "$why" ]; then
     if [ "${CI:-}" = true ]; then
@@ -21,6 +21,7 @@ if [ -n "$why" ]; then
     echo "SKIPPED: $why: the DOSBox runner is not tested"
     exit 77
 fi
+. "$(dirname "$0")/tmux.sh"
 
 # Drive C: is $T/c; the sweep works in C:\BBS, the recorder lies in C:\BIN and logs there;
 # rarudu.exe on PATH is a link to the runner.
@@ -107,15 +108,12 @@ intpid=$!
 # Ctrl-Z at a terminal while a DOS program runs stops the runner and the emulator, and the
 # timeout with them: stopped for longer than the timeout, the run finishes after fg. (The
 # runner as a job of an interactive shell in a tmux pane, so that it can be stopped.)
-SOCK=$T/tmux.sock
-tm() { tmux -S "$SOCK" "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$T"' EXIT
 mkdir -p "$T/z/tmp"
 cp "$DOSREC" "$T/z/DOSREC.COM"
-tm -f /dev/null new-session -d -s z -x 150 -y 40 "$(clean_env PS1='$ ' TERM=dumb) bash --norc --noprofile -i"
-tm send-keys -t z "cd '$WORK' && $(clean_env PATH=/usr/bin:/bin TMPDIR="$T/z/tmp" MSGSWEEP_DRIVES="C=$T" MSGSWEEP_DOS_PROGRAM="$T/z/DOSREC.COM" DOSREC_WAIT=2 MSGSWEEP_DOS_TIMEOUT=4 MSGSWEEP_DOS_ENV=DOSREC_WAIT) '$T/bin/rarudu.exe' /D 'C:\\ZED\\' 1" Enter
+new_pane "$(clean_env PS1='$ ' TERM=dumb) bash --norc --noprofile -i"
+tm send-keys -t sweep "cd '$WORK' && $(clean_env PATH=/usr/bin:/bin TMPDIR="$T/z/tmp" MSGSWEEP_DRIVES="C=$T" MSGSWEEP_DOS_PROGRAM="$T/z/DOSREC.COM" DOSREC_WAIT=2 MSGSWEEP_DOS_TIMEOUT=4 MSGSWEEP_DOS_ENV=DOSREC_WAIT) '$T/bin/rarudu.exe' /D 'C:\\ZED\\' 1" Enter
 # z_shows PATTERN: does the pane of that shell show a line matching PATTERN?
-z_shows() { tm capture-pane -p -t z | grep -q -- "$1"; }
+z_shows() { pane | grep -q -- "$1"; }
 
 # For the sweep's report of areas not processed (checked at the end): a DOS program that
 # times out, and one that is missing.
@@ -192,7 +190,7 @@ wait_until 10 grep -qs '^call' "$T/hold/c/BIN/DOSREC.LOG"
 kill -TERM -- "-$holdpid"
 kill -HUP -- "-$holdpid"
 wait_until 10 grep -qs '^call' "$T/z/DOSREC.LOG"
-tm send-keys -t z C-z
+tm send-keys -t sweep C-z
 wait_until 5 z_shows Stopped
 # The emulator stops with the job: wait until it shows so. The stop then lasts longer than
 # the call's time limit (4 s) and its own run (2 s) together, which only running time may
@@ -201,8 +199,8 @@ z_state() { zpid=$(pgrep -f "$T/z/tmp/msgsweep-dos" | head -1); zstate=$(ps -o s
 z_stopped() { z_state; [ "${zstate:0:1}" = T ]; }
 wait_until 5 z_stopped
 sleep 5
-tm send-keys -t z fg Enter
-tm send-keys -t z 'echo "status=$?"' Enter
+tm send-keys -t sweep fg Enter
+tm send-keys -t sweep 'echo "status=$?"' Enter
 
 wait "$intpid"
 echo $? >"$T/int/rc"
@@ -263,8 +261,8 @@ expect_rc "SIGINT" 0
 wait_until 15 z_shows '^status='
 CHECKS=$((CHECKS + 1))
 [ "${zstate:0:1}" = T ] || fail "Ctrl-Z: the emulator was not stopped (state '$zstate')"
-tm capture-pane -p -t z | grep -q '^status=0' || { fail "Ctrl-Z: the runner did not end with 0"; tm capture-pane -p -t z; }
-tm capture-pane -p -t z | grep -q 'did not end' && fail "Ctrl-Z: the stopped time was counted"
+pane | grep -q '^status=0' || { fail "Ctrl-Z: the runner did not end with 0"; pane; }
+pane | grep -q 'did not end' && fail "Ctrl-Z: the stopped time was counted"
 RECNAME='C:\Z\DOSREC.COM' record ' /D C:\ZED\ 1' 'C:\C\BBS' 0 DOSREC_WAIT=2 | cmp - "$T/z/DOSREC.LOG" || fail "Ctrl-Z: record"
 [ -z "$(ls -A "$T/z/tmp")" ] || fail "Ctrl-Z: temporary files left"
 tm kill-server

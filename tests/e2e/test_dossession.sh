@@ -17,7 +17,7 @@ if [ "$HOST" = win32 ]; then
 fi
 need dosbox nasm
 DOSREC=$BUILD_DIR/examples/dosrec/DOSREC.EXE
-RUNNER=$BUILD_DIR/dosbox/msgsweep-dosbox
+RUNNER=$BUILD_DIR/dosrun/runner/msgsweep-dosbox
 PT=$(cd "$T" && pwd -P)
 # A dosbox on PATH that counts its starts in the file its directory names.
 mkdir -p "$T/wrap"
@@ -48,11 +48,12 @@ dsweep() {
         "$MSGSWEEP" "$@" </dev/null >"$T/$name/out" 2>"$T/$name/err")
     echo $? >"$T/$name/rc"
 }
+# session_gone DIR: no process of a session in DIR runs, and DIR is empty.
+session_gone() { ! pgrep -f "$1/msgsweep-dos" >/dev/null && [ -z "$(ls -A "$1")" ]; }
 # left NAME: nothing of the case's session is left: no private directory, no process.
-gone() { ! pgrep -f "$1/msgsweep-dos" >/dev/null && [ -z "$(ls -A "$1")" ]; }
 left() {
     CHECKS=$((CHECKS + 1))
-    wait_until 10 gone "$T/$1/tmp" ||
+    wait_until 10 session_gone "$T/$1/tmp" ||
         fail "$1: left behind: $(ls -A "$T/$1/tmp") $(pgrep -af "$T/$1/tmp")"
 }
 rc_of() { RC=$(cat "$T/$1/rc"); expect_rc "$1" "$2"; }
@@ -106,11 +107,18 @@ chmod +x "$T/text/c/BBS/RARUDU.EXE"
 setup com
 cp "${DOSREC%.EXE}.COM" "$T/com/c/BBS/RARUDU.EXE"
 chmod +x "$T/com/c/BBS/RARUDU.EXE"
-# Settings that cannot be used: each area fails before an emulator starts.
+# Settings that cannot be used: the run ends at its start, before any area, whether the
+# board's processor is a DOS program or the host's own.
 setup badset
 dsweep badset MSGSWEEP_DOS_TIMEOUT=99999999999999999999 -- /D5 &
 setup globenv
 dsweep globenv MSGSWEEP_DOS_ENV='*' -- /D5 &
+setup native
+cp "$RARUDU" "$T/native/c/BBS/RARUDU.EXE"
+dsweep native MSGSWEEP_DOS_TIMEOUT=abc -- /D5 &
+# Two drives of one directory: the one named first holds it, for the sweep and the session.
+setup tie
+dsweep tie MSGSWEEP_DRIVES="D=$T/tie/c;C=$T/tie/c" -- /D5 &
 setup nodosbox
 dsweep nodosbox MSGSWEEP_DOSBOX=no-such-dosbox -- /D5 &
 setup longdir
@@ -182,9 +190,24 @@ err_of text "msgsweep: area 1: cannot run $PT/text/c/BBS/RARUDU.EXE: Exec format
 # a .COM image named rarudu.exe is no MZ program: the host's to start, which it cannot
 err_of com "msgsweep: area 1: cannot run $PT/com/c/BBS/RARUDU.EXE: Exec format error"
 
-for c in badset globenv nodosbox longdir; do rc_of $c 2; left $c; done
-err_of badset "under DOSBox: MSGSWEEP_DOS_TIMEOUT: '99999999999999999999' is no number of seconds"
-err_of globenv "under DOSBox: MSGSWEEP_DOS_ENV: '*' is no name of upper-case letters, digits and _"
+for c in badset globenv native; do rc_of $c 1; left $c; done
+err_of badset "msgsweep: MSGSWEEP_DOS_TIMEOUT: '99999999999999999999' is no number of seconds"
+err_of globenv "msgsweep: MSGSWEEP_DOS_ENV: '*' is no name of upper-case letters, digits and _"
+err_of native "msgsweep: MSGSWEEP_DOS_TIMEOUT: 'abc' is no number of seconds"
+CHECKS=$((CHECKS + 1))
+grep -q 'Area' "$T/native/out" && fail "native: areas were swept: $(cat "$T/native/out")"
+# The runner reads the same settings, and refuses a bad one before the emulator starts.
+(env -i PATH=/usr/bin:/bin TMPDIR="$T/native/tmp" MSGSWEEP_DRIVES="C=$T/native/c" \
+    MSGSWEEP_DOS_PROGRAM="$T/native/c/BBS/RARUDU.EXE" MSGSWEEP_DOS_CYCLES='a;b' "$RUNNER" /X \
+    </dev/null >"$T/native/rout" 2>"$T/native/rerr")
+RC=$?; expect_rc runner-badset 143
+expect_grep runner-badset "$T/native/rerr" "msgsweep-dosbox: MSGSWEEP_DOS_CYCLES: 'a;b' is no cycles setting"
+for c in nodosbox longdir; do rc_of $c 2; left $c; done
+rc_of tie 0
+{ RECNAME='D:\BBS\RARUDU.EXE' record ' /D C:\MAIL\ONE\ 5' 'D:\BBS' 0
+  RECNAME='D:\BBS\RARUDU.EXE' record ' /D C:\MAIL\TWO\ 5' 'D:\BBS' 0; } >"$T/tie/want"
+CHECKS=$((CHECKS + 1))
+log_of tie | cmp -s - "$T/tie/want" || { fail "tie: records differ"; log_of tie | diff -a "$T/tie/want" -; }
 err_of nodosbox "under DOSBox: no-such-dosbox is not installed (on Debian: apt-get install dosbox)"
 err_of longdir "under DOSBox: the working directory has no DOS name: $PT/longdir/c/BBS/long-name: 'long-name' is no DOS name"
 
@@ -299,8 +322,8 @@ all_drives() {
 }
 ALLMAP="C={}/c$(for l in D E F G H I J K L M N O P Q R S T U V W X Y; do printf ';%s={}/d/%s' $l $l; done)"
 DRIVES=$ALLMAP PRE=all_drives row alldrives 0 ''
-row glob 2 "MSGSWEEP_DOS_ENV: '*' is no name" MSGSWEEP_DOS_ENV='*'
-row bigtime 2 "MSGSWEEP_DOS_TIMEOUT: '99999999999999999999' is no number" MSGSWEEP_DOS_TIMEOUT=99999999999999999999
+row glob 1 "MSGSWEEP_DOS_ENV: '*' is no name" MSGSWEEP_DOS_ENV='*'
+row bigtime 1 "MSGSWEEP_DOS_TIMEOUT: '99999999999999999999' is no number" MSGSWEEP_DOS_TIMEOUT=99999999999999999999
 # Started with SIGCHLD ignored (kept so across exec): the emulator's end is still seen at
 # once, and told (not after the minute the emulator has to get ready, for each area).
 WRAP=(timeout -s KILL 30 perl -e '$SIG{CHLD} = "IGNORE"; exec @ARGV or die')
@@ -315,7 +338,7 @@ WRAP=()
 # A full temporary file system (where this host lets a small one be mounted).
 mkdir -p "$T/full"
 if mount -t tmpfs -o size=4k tmpfs "$T/full" 2>/dev/null; then
-    trap 'umount "$T/full"; rm -rf "$T"' EXIT
+    on_exit 'umount "$T/full"'
     full_tmp() { mkdir -p "$T/full/${1##*/}"; rmdir "$1/tmp"; ln -s "$T/full/${1##*/}" "$1/tmp"; }
     PRE=full_tmp row fullfs 2 'cannot write'
     FULLFS=1
@@ -323,13 +346,24 @@ else
     echo "note: no tmpfs could be mounted: the full file system row is not run"
 fi
 
+# calls_logged N FILE: has the recorder logged N calls (or more) in FILE?
+calls_logged() { [ "$(grep -c '^call' "$2" 2>/dev/null)" -ge "$1" ]; }
 for mode in session runner; do
     d=$T/a/groupterm-$mode
     wait_until 20 grep -qs '^call' "$d"/c/BIN/DOSREC.LOG "$d"/c/BBS/DOSREC.LOG || fail "groupterm-$mode: no call"
     kill -TERM -- "-$(cat "$d/pid")"
     d=$T/a/nine-$mode
     wait_until 20 grep -qs '^call' "$d"/c/BIN/DOSREC.LOG "$d"/c/BBS/DOSREC.LOG || fail "nine-$mode: no call"
-    if [ $mode = session ]; then kill -KILL "$(cat "$d/pid")"; else pkill -KILL -f "^$d/bin/rarudu.exe"; fi
+    if [ $mode = session ]; then
+        kill -KILL "$(cat "$d/pid")"
+    else
+        # The runner is the sweep's child (started as plain rarudu.exe). The sweep goes on to
+        # the second area in a fresh runner: killed too once its program has started, so
+        # that the row ends on that event, not on the call's time limit.
+        pkill -KILL -P "$(cat "$d/pid")"
+        wait_until 20 calls_logged 2 "$d"/c/BIN/DOSREC.LOG || fail "nine-$mode: no second call"
+        pkill -KILL -P "$(cat "$d/pid")"
+    fi
 done
 for d in "$T"/a/*; do
     name=${d##*/}
@@ -339,7 +373,7 @@ for d in "$T"/a/*; do
     [[ "|$(cat "$d/want-rc")|" == *"|$RC|"* ]] || { fail "$name: exit status $RC, expected $(cat "$d/want-rc")"; cat "$d/err"; }
     [ -n "$(cat "$d/want-err")" ] && expect_grep "$name" "$d/err" "$(cat "$d/want-err")"
     CHECKS=$((CHECKS + 1))
-    wait_until 10 gone "$d/tmp" || fail "$name: left behind: $(ls -A "$d/tmp/") $(pgrep -af "$d/tmp")"
+    wait_until 10 session_gone "$d/tmp" || fail "$name: left behind: $(ls -A "$d/tmp/") $(pgrep -af "$d/tmp")"
 done
 CHECKS=$((CHECKS + 1))
 kill -0 "$SENTINEL" 2>/dev/null || fail "a host process named by the DOS side was killed"

@@ -126,7 +126,7 @@ rm -r "$WORK/BIN"
 # map), the runner's reason (= the sweep's, - where it takes the map too). The emulator
 # named to the runner does nothing: it is not reached.
 mkdir -p "$T/runner" "$P/quote\"d"
-cp "$BUILD_DIR/dosbox/msgsweep-dosbox" "$T/runner/"
+cp "$BUILD_DIR/dosrun/runner/msgsweep-dosbox" "$T/runner/"
 : >"$P/plain"
 cp "$RARUDU" "$C/RARUDU.COM"
 while IFS='|' read -r value why dosbox_why; do

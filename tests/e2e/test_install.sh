@@ -231,7 +231,7 @@ fi
 # The DOSBox runner's help and version need no setting and run nothing: usage or version on
 # standard output, status 0. As the first argument only: later ones are the DOS tail.
 if [ "$HOST" = posix ]; then
-    RUNNER_BIN=$BUILD_DIR/dosbox/msgsweep-dosbox
+    RUNNER_BIN=$BUILD_DIR/dosrun/runner/msgsweep-dosbox
     (clean_exec "$RUNNER_BIN" --help >"$T/out" 2>"$T/err"); RC=$?
     expect_rc "runner --help" 0
     expect_err "runner --help" </dev/null
@@ -255,7 +255,7 @@ if [ "$HOST" = posix ]; then
 fi
 
 # The installed runner carries its launcher (the emulator stands in as false).
-if [ -f "$BUILD_DIR/dosbox/launch.com" ]; then
+if [ -f "$BUILD_DIR/dosrun/launch.com" ]; then
     (cd "$T/root/bin" && clean_exec PATH=/usr/bin:/bin MSGSWEEP_DRIVES="C=$T/root/bin" MSGSWEEP_DOSBOX=false \
         MSGSWEEP_DOS_PROGRAM="$T/root/bin/msgsweep" "$T/root/bin/msgsweep-dosbox" 2>"$T/err")
     expect_grep "installed runner" "$T/err" "the emulator /usr/bin/false ended before its launcher ran"

@@ -9,7 +9,7 @@
 
 #include "platform.h"
 #include "random.h"
-#include "readlog.h"
+#include "listcheck.h"
 
 namespace fake {
 

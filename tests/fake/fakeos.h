@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A fake platform backend for the unit tests and the fuzz targets: environment, files, keys,
 // drives and program runs are all in memory, set up by each test. Its files are read
-// through the change check of every backend (platform/common/readlog.*), with stamps of
+// through the change check of every backend (platform/common/listcheck.*), with stamps of
 // the fake's own.
 #pragma once
 
@@ -43,7 +43,7 @@ extern std::map<std::string, std::string> unsearchable;  // find_first: name -> 
 extern long changed_after;                          // once this many bytes are read, the file
                                                     // shows a write and reads as other text
                                                     // again (file_changed); -1 never
-// The stamp of an open file, as the change check (platform/common/readlog.h) sees it: the
+// The stamp of an open file, as the change check (platform/common/listcheck.h) sees it: the
 // size of its text, and its time of writing (both times), taken at stamp_clock. A time is
 // trusted once that clock has passed it by more than 1.
 extern std::map<std::string, int64_t> written;      // a file's time of writing (0 unless set)

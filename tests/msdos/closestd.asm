@@ -5,19 +5,7 @@
 ; HANDLES are digits, each a handle (0, 1 or 2) to close; PROGRAM is a full name; the rest
 ; of the line, from the blank before it, is the program's command tail. The program's exit
 ; code is this one's; 255 when it could not be run.
-        cpu 386
-        org 100h
-
-start:
-        cld
-        mov sp, stack_top
-        mov bx, stack_top + 15          ; keep only this program's paragraphs
-        shr bx, 4
-        mov ah, 4Ah
-        int 21h
-
-        mov si, 81h
-        call blanks
+%include "start.inc"
 .handle:
         lodsb
         cmp al, '0'

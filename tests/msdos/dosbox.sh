@@ -9,7 +9,7 @@ mkdir -p "$C"
 cp "$MSGSWEEPCOM" "$C/MSGSWEEP.COM"
 cp "$CLOSESTD" "$C/CLOSESTD.COM"
 cp "$LOWMEM" "$C/LOWMEM.COM"
-HEADLESS=$(dirname "${BASH_SOURCE[0]}")/../../dosbox/headless.conf  # shared with the runner
+HEADLESS=$(dirname "${BASH_SOURCE[0]}")/../../dosrun/common/headless.conf  # shared with the runner
 COMMANDS=()
 RUN=()   # a command that goes before dosbox, such as faketime and its clock
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "posix/dosname.h"
+#include "dosname.h"
 
 // Host entries, by full path ("/srv/bbs/duzove.bbs"; "bin/rarudu.exe" below the working
 // directory, "."); directories are the prefixes of the paths given, and "/" and "." always

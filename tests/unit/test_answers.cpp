@@ -9,7 +9,7 @@
 #include <string>
 
 #include "hosttree.h"
-#include "posix/answers.h"
+#include "searchcache.h"
 
 using R = dos::map_result;
 

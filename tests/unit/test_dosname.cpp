@@ -5,7 +5,7 @@
 #include <string>
 
 #include "hosttree.h"
-#include "posix/dosname.h"
+#include "dosname.h"
 
 using dos::host_dir;
 using R = dos::map_result;
@@ -219,6 +219,70 @@ TEST(DosMap, DrivesOfTheDriveMap)
         if (c.host) {
             EXPECT_STREQ(buf, c.host) << c.dos << " " << c.hostlen;
         }
+    }
+}
+
+
+// The drive that holds a host path: the longest directory; of two with the same directory,
+// the drive named first, whatever its letter.
+TEST(DosPath, HoldingDriveIsTheLongestThenTheFirstNamed)
+{
+    dos::drive_map m{};
+    m.root[3] = "/srv/dos";  // D=/srv/dos;C=/srv/dos;E=/srv/dos/cd
+    m.rank[3] = 0;
+    m.root[2] = "/srv/dos";
+    m.rank[2] = 1;
+    m.root[4] = "/srv/dos/cd";
+    m.rank[4] = 2;
+    EXPECT_EQ(dos::holding_drive(m, "/srv/dos"), 3);
+    EXPECT_EQ(dos::holding_drive(m, "/srv/dos/bbs"), 3);
+    EXPECT_EQ(dos::holding_drive(m, "/srv/dos/cd/x"), 4);
+    EXPECT_EQ(dos::holding_drive(m, "/srv/dosx"), -1);
+    m.rank[2] = 0;  // C= named first
+    m.rank[3] = 1;
+    EXPECT_EQ(dos::holding_drive(m, "/srv/dos/bbs"), 2);
+    EXPECT_EQ(dos::holding_drive(whole, "/home/w"), 2);
+}
+
+// DOS names of host paths, and back: every name dos_path makes maps to the path it came
+// from; a path on no drive, a component DOS cannot name or one with a case twin has none.
+TEST(DosPath, NamesHostPathsAndRoundTrips)
+{
+    HostTree t;
+    t.entries = {"/srv",         "/srv/dos",         "/srv/dos/bbs",     "/srv/dos/bbs/Mail",
+                 "/srv/dos/bbs/RARUDU.EXE", "/srv/dos/long-name", "/srv/dos/twin",
+                 "/srv/dos/twin/A.TXT",     "/srv/dos/twin/a.txt", "/srv/cd", "/srv/cd/up"};
+    host_dir d = t.dir();
+    dos::drive_map m{};
+    m.root[2] = "/srv/dos";
+    m.root[3] = "/srv/cd";
+    m.rank[3] = 1;
+    struct Case {
+        const char *host;
+        const char *dos;  // nullptr: none, with why holding the text
+        const char *why;
+    };
+    const Case cases[] = {
+        {"/srv/dos", "C:\\", ""},
+        {"/srv/dos/bbs/Mail", "C:\\BBS\\MAIL", ""},
+        {"/srv/dos/bbs/RARUDU.EXE", "C:\\BBS\\RARUDU.EXE", ""},
+        {"/srv/cd/up", "D:\\UP", ""},
+        {"/srv/dosx", nullptr, "lies on no drive"},
+        {"/srv/dos/long-name", nullptr, "'long-name' is no DOS name"},
+        {"/srv/dos/twin/a.txt", nullptr, "differs only in letter case"},
+    };
+    for (const Case &c : cases) {
+        char out[128], why[512] = "", host[256];
+        bool ok = dos::dos_path(m, c.host, out, sizeof out, why, sizeof why, d);
+        if (!c.dos) {
+            EXPECT_FALSE(ok) << c.host;
+            EXPECT_NE(std::string(why).find(c.why), std::string::npos) << c.host << ": " << why;
+            continue;
+        }
+        ASSERT_TRUE(ok) << c.host << ": " << why;
+        EXPECT_STREQ(out, c.dos) << c.host;
+        ASSERT_EQ(dos::map_name(out, 0, m, host, sizeof host, d), R::found) << out;
+        EXPECT_STREQ(host, c.host) << out;
     }
 }
 

@@ -2,7 +2,7 @@
 // The find-first answer cache: the search asks the same questions for every area, so
 // answers are kept and given again for as long as the host's change notification reports
 // nothing that could alter them in any directory that was consulted for them.
-#include "answers.h"
+#include "searchcache.h"
 
 #include <cstring>
 
@@ -72,10 +72,7 @@ int named;
 
 bool same_name(const char *a, size_t n, const char *b)
 {
-    for (size_t i = 0; i < n; i++)
-        if (ascii::to_lower((unsigned char)a[i]) != ascii::to_lower((unsigned char)b[i]))
-            return false;
-    return b[n] == 0;
+    return ascii::same_nocase(a, b, n) && b[n] == 0;
 }
 
 bool watched_id(int id)

@@ -40,6 +40,9 @@ constexpr int drive_count = 26;
 constexpr int any_depth = -1;
 struct drive_map {
     const char *root[drive_count];
+    // The order the drives were named in (0 first): of two drives with the same host
+    // directory, the one named first holds its paths. All 0: the lowest letter.
+    unsigned char rank[drive_count];
     int current = 2;
     bool working = true;
     int depth = 0;
@@ -47,6 +50,16 @@ struct drive_map {
 
 // The drive map of a host that only has C:, standing for its whole file tree.
 drive_map whole_tree_as_c();
+
+// Does the host directory root hold the host path p (p itself, or a path below it)?
+//   /srv/dos holds /srv/dos and /srv/dos/bbs, not /srv/dosx     / holds every path
+bool holds(const char *root, const char *p);
+
+// The drive whose host directory is the longest that holds the host path p; of two with
+// the same directory, the one named first (the drive the sweep's own names are on, and the
+// session's too). -1 when no drive holds p.
+//   C=/srv/dos;D=/srv/dos/cd: /srv/dos/cd/x -> D:     D=/srv/dos;C=/srv/dos: /srv/dos -> D:
+int holding_drive(const drive_map &drives, const char *p);
 
 enum class map_result {
     found,       // every component was found: host holds the host path
@@ -72,5 +85,15 @@ enum class map_result {
 // a working directory that lies on none, is bounded by the host's root alone.)
 map_result map_name(const char *dosname, size_t hostlen, const drive_map &drives, char *host,
                     size_t size, const host_dir &dir);
+
+// The DOS name of a physical host path (no link, no "." or ".."), the other way from
+// map_name: through holding_drive's drive, each component upper-cased, in out[size]. Every
+// component must be a DOS name (8.3, of letters, digits and !#$%&'()-@^_`{}~) without a
+// twin in its directory that differs only in letter case (dir lists the directories; one
+// that cannot be listed is taken to have none). False with what is wrong in why.
+//   C=/srv/dos: /srv/dos/bbs/Mail -> C:\BBS\MAIL, /srv/dos -> C:\, /srv/dosx -> (no drive)
+//   C=/srv/dos: /srv/dos/long-name -> (not a DOS name), with bbs and BBS -> (a case twin)
+bool dos_path(const drive_map &drives, const char *path, char *out, size_t size, char *why,
+              size_t whysize, const host_dir &dir);
 
 }  // namespace dos

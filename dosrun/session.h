@@ -1,34 +1,20 @@
 // SPDX-License-Identifier: MIT
-// DOS programs on a POSIX host: a DOS program told from the host's own by its first bytes,
-// and run in one headless DOSBox session that lasts for the whole run of this process.
+// DOS programs run in one headless emulator session for the whole run of this process:
+// dosrun/'s interface to its callers (msgsweep's backend, msgsweep-dosbox).
 #pragma once
 
 #include <cstddef>
 
-#include "answers.h"
 #include "dosname.h"
-#include "platform.h"
 
-namespace posix::dos_session {
-
-// What a program file is, by its first bytes.
-enum class kind {
-    host,     // anything else: started by execve as it is (ELF, a script, binfmt_misc's)
-    dos,      // an MZ (or ZM) program without a PE header: a DOS program
-    windows,  // an MZ program whose new header is "PE\0\0": a Windows program
-};
-
-// The kind of the program file at host. note[note_size] is room kept with the search's
-// answer for that file (all zero at first, or nullptr): the verdict is kept there with the
-// file's identity, so that the file is read once, not once per area, while it is unchanged.
-constexpr size_t note_size = dos::note_size;
-kind program_kind(const char *host, unsigned char *note);
+namespace dosrun {
 
 // One call of a DOS program.
 struct call {
     const char *program;         // the program's host path
     const unsigned char *tail;   // the DOS command tail: length byte, text, carriage return
     char *const *env;            // the NAME=value strings MSGSWEEP_DOS_ENV picks from
+    const dos::host_dir *dir;    // the host's directory questions, for the DOS names
 };
 
 // How the DOS program ended: its exit code and function 4Dh's kind of end (0 by itself,
@@ -51,10 +37,4 @@ bool run(const call &c, const dos::drive_map &map, outcome *o, char *err, size_t
 // returns. (Ended also, by the emulator's supervisor, when this process ends in any way.)
 void end();
 
-// msgsweep's run of a found DOS program in the session: the call of run_program for a
-// program whose kind is dos. Arguments as os::run_program's, with the host path the search
-// found and the child's environment strings.
-bool run_program(const os::program &p, const char *host, char *const *envp, os::ending *end,
-                 char *err, size_t errsize);
-
-}  // namespace posix::dos_session
+}  // namespace dosrun

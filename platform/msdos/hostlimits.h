@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Sizes and the name separator that are facts of DOS, for the platform interface;
-// platform.h includes this file of the chosen backend as <oshost.h>.
+// platform.h includes this file of the chosen backend as <hostlimits.h>.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The services that the hosts whose names and environment are DOS's answer alike
-// (doshost.h): no settings, no journal, the names kept as written, the environment strings
-// in order, and PATH in DOS form.
-#include "doshost.h"
+// (doslike.h): no settings, no journal, the environment strings in order, and PATH in DOS
+// form.
+#include "doslike.h"
 
 #include <cstring>
 
@@ -28,20 +28,6 @@ bool stderr_journal() { return false; }
 void missing_note(const dos_name &, char *buf, size_t size)
 {
     if (size) buf[0] = 0;
-}
-
-// ---- Names -------------------------------------------------------------------------------
-
-// The host reads DOS names with either slash and in any letter case. One with a drive
-// letter or a backslash is written as DOS writes names and is DOS text; any other (a name
-// relative to the current directory, or one with slashes alone) is kept as the operator
-// wrote it, as on a host whose names are its own: the search makes the same names of the
-// same search list on every host.
-//   "bin" -> yes    "/opt/tools" -> yes    "C:\BBS" -> no    "C:" -> no    "\BBS" -> no
-bool host_form(const char *s, size_t n)
-{
-    if (n >= 2 && s[1] == ':') return false;
-    return !memchr(s, '\\', n);
 }
 
 // ---- Environment -------------------------------------------------------------------------

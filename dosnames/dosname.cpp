@@ -4,6 +4,7 @@
 // without regard to ASCII letter case.
 #include "dosname.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "ascii.h"
@@ -16,9 +17,7 @@ using ascii::to_lower;
 
 bool same_name(const char *a, const char *b, size_t n)
 {
-    for (size_t i = 0; i < n; i++)
-        if (to_lower((unsigned char)a[i]) != to_lower((unsigned char)b[i])) return false;
-    return b[n] == 0;
+    return ascii::same_nocase(a, b, n) && b[n] == 0;
 }
 
 // State of one directory scan for a component written in another case.
@@ -275,6 +274,121 @@ map_result map_name(const char *dosname, size_t hostlen, const drive_map &drives
         return result_of(dir.exists(host, dir.ctx));
     }
     return unchecked ? result_of(dir.exists(host, dir.ctx)) : map_result::found;
+}
+
+bool holds(const char *root, const char *p)
+{
+    size_t n = strlen(root);
+    if (n == 1 && root[0] == '/') return true;
+    return strncmp(root, p, n) == 0 && (p[n] == 0 || p[n] == '/');
+}
+
+int holding_drive(const drive_map &drives, const char *p)
+{
+    int best = -1;
+    size_t bestlen = 0;
+    for (int d = 0; d < drive_count; d++) {
+        const char *r = drives.root[d];
+        if (!r || !holds(r, p)) continue;
+        size_t n = strlen(r);
+        if (best < 0 || n > bestlen || (n == bestlen && drives.rank[d] < drives.rank[best])) {
+            best = d;
+            bestlen = n;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+// Can a host name component stand as a DOS name? 8.3, of letters, digits and
+// !#$%&'()-@^_`{}~, at most one dot, neither first nor last.
+//   RARUDU.EXE bbs Mail A.B -> yes     long-name.txt .profile A.B.C ABC. ABCDEFGHI -> no
+bool dos_component(const char *s, size_t n)
+{
+    static const char extra[] = "!#$%&'()-@^_`{}~";
+    size_t dot = n;
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = (unsigned char)s[i];
+        if (c == '.') {
+            if (dot != n) return false;
+            dot = i;
+        } else if (!ascii::is_alnum(c) && !memchr(extra, c, sizeof extra - 1)) {
+            return false;
+        }
+    }
+    if (dot == n) return n >= 1 && n <= 8;
+    return dot >= 1 && dot <= 8 && n - dot - 1 >= 1 && n - dot - 1 <= 3;
+}
+
+// Entries of one directory that equal a component but for letter case.
+struct twins {
+    const char *comp;
+    size_t len;
+    int count;
+};
+
+void count_twin(const char *name, void *arg)
+{
+    twins *t = (twins *)arg;
+    if (same_name(t->comp, name, t->len)) t->count++;
+}
+
+}  // namespace
+
+bool dos_path(const drive_map &drives, const char *path, char *out, size_t size, char *why,
+              size_t whysize, const host_dir &hd)
+{
+    int best = holding_drive(drives, path);
+    if (best < 0) {
+        snprintf(why, whysize, "%s lies on no drive of MSGSWEEP_DRIVES", path);
+        return false;
+    }
+    static char dir[4096];
+    size_t rootlen = strlen(drives.root[best]);
+    size_t rootn = rootlen == 1 ? 0 : rootlen;  // a root of "/" adds nothing before a slash
+    if (rootlen >= sizeof dir || size < 4) {
+        snprintf(why, whysize, "%s: its DOS name is too long for DOS", path);
+        return false;
+    }
+    memcpy(dir, path, rootlen);
+    dir[rootlen] = 0;
+    size_t o = 0;
+    out[o++] = (char)('A' + best);
+    out[o++] = ':';
+    const char *p = path + rootn;
+    while (*p == '/') p++;
+    if (!*p) out[o++] = '\\';
+    while (*p) {
+        size_t n = strcspn(p, "/");
+        if (!dos_component(p, n)) {
+            snprintf(why, whysize, "%s: '%.*s' is no DOS name (8.3, of letters, digits and "
+                     "!#$%%&'()-@^_`{}~)", path, (int)n, p);
+            return false;
+        }
+        twins t{p, n, 0};
+        if (hd.list(dir, count_twin, &t, hd.ctx) == answer::yes && t.count > 1) {
+            snprintf(why, whysize, "%s: '%.*s' has a twin in %s that differs only in letter "
+                     "case, which DOS cannot tell apart", path, (int)n, p, dir);
+            return false;
+        }
+        if (o + 1 + n >= size) {
+            snprintf(why, whysize, "%s: its DOS name is too long for DOS", path);
+            return false;
+        }
+        out[o++] = '\\';
+        for (size_t i = 0; i < n; i++) out[o++] = (char)ascii::to_upper((unsigned char)p[i]);
+        size_t dn = strlen(dir);
+        if (dn + 1 + n < sizeof dir) {
+            if (dn > 1) dir[dn++] = '/';
+            memcpy(dir + dn, p, n);
+            dir[dn + n] = 0;
+        }
+        p += n;
+        while (*p == '/') p++;
+    }
+    out[o] = 0;
+    return true;
 }
 
 }  // namespace dos

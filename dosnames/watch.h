@@ -3,7 +3,7 @@
 // exactly as long as nothing in them changes. Hosts without it report a change always.
 #pragma once
 
-#include "answers.h"
+#include "searchcache.h"
 
 namespace posix {
 

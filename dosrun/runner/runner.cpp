@@ -22,8 +22,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "backend.h"
-#include "dossession.h"
+#include "dosend.h"
+#include "drivemap.h"
+#include "platform.h"
+#include "session.h"
+#include "settings.h"
 
 extern char **environ;
 
@@ -41,7 +44,7 @@ void on_interrupt(int sig) { interrupted = sig; }
 // Ends this program by sig, with its default action.
 [[noreturn]] void die_by(int sig)
 {
-    posix::dos_session::end();
+    dosrun::end();
     fflush(stdout);
     signal(sig, SIG_DFL);
     sigset_t only;
@@ -116,44 +119,38 @@ int main(int argc, char **argv)
     sigaction(SIGQUIT, &sa, nullptr);
 
     // The tail: each argument after one blank.
-    static unsigned char tail[128];
-    size_t total = 0;
+    static unsigned char tail[os::tail_size];
+    size_t total = 0, n = 0;
     for (int i = 1; i < argc; i++) {
         if (strpbrk(argv[i], "\r\n"))
             refuse("refused: the command tail holds a carriage return or line feed");
         total += 1 + strlen(argv[i]);
+        os::tail_append(tail, &n, argv[i], strlen(argv[i]));
     }
-    if (total > 126) {
+    if (total > os::tail_text) {
         static char len[32];
         snprintf(len, sizeof len, "%zu", total);
         refuse("refused: the command tail has %s characters, more than DOS takes (126)", len);
     }
-    size_t n = 0;
-    for (int i = 1; i < argc; i++) {
-        size_t an = strlen(argv[i]);
-        tail[1 + n] = ' ';
-        memcpy(tail + 2 + n, argv[i], an);
-        n += 1 + an;
-    }
-    tail[0] = (unsigned char)n;
-    tail[1 + n] = '\r';
+    os::tail_end(tail, n);
 
     const char *drives = getenv("MSGSWEEP_DRIVES");
     if (!drives || !*drives)
         refuse("MSGSWEEP_DRIVES is not set: it gives the DOS drives (LETTER=hostdir;...)");
     static char err[2048];
     if (!posix::read_drives(drives, err, sizeof err)) refuse("%s", err);
+    if (!dosrun::read_emulator_settings(err, sizeof err)) refuse("%s", err);
     const char *prog = getenv("MSGSWEEP_DOS_PROGRAM");
     if (!prog || !*prog) refuse("MSGSWEEP_DOS_PROGRAM is not set: it names the DOS program's host path");
     if (access(prog, F_OK) != 0) refuse("the DOS program %s does not exist", prog);
 
-    posix::dos_session::call c{prog, tail, environ};
-    posix::dos_session::outcome o{};
-    bool ok = posix::dos_session::run(c, posix::drives(), &o, err, sizeof err);
-    posix::dos_session::end();
+    dosrun::call c{prog, tail, environ, &posix::plain_tree()};
+    dosrun::outcome o{};
+    bool ok = dosrun::run(c, posix::drives(), &o, err, sizeof err);
+    dosrun::end();
     if (interrupted) die_by(interrupted);
     if (!ok) refuse("%s", err);
-    if (o.end == 1) die_by(SIGINT);
-    if (o.end == 2) refuse("the DOS program was ended by a critical error");
+    if (o.end == dos::end_ctrl_c) die_by(SIGINT);
+    if (o.end == dos::end_critical) refuse("the DOS program was ended by a critical error");
     return o.code;
 }

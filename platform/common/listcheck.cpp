@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The change check of a file being read (readlog.h), and os::file_changed over it, for
+// The change check of a file being read (listcheck.h), and os::file_changed over it, for
 // every backend.
-#include "readlog.h"
+#include "listcheck.h"
 
 #include "platform.h"
 #include "readhash.h"

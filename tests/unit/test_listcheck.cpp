@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The change check of the list file (platform/common/readlog.*), the same on every host,
+// The change check of the list file (platform/common/listcheck.*), the same on every host,
 // over the fake backend's stamps: what counts as a change, when a stamp is trusted, and
 // what it costs.
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The POSIX backend's drives: the drive map the operator gives in MSGSWEEP_DRIVES (the same
-// setting the DOSBox runner reads), and the current drive and directory it makes of the
-// working directory.
+// The DOS drives of a POSIX host: the drive map of MSGSWEEP_DRIVES with the drive of the
+// working directory, and the naming's directory questions asked of the host's own tree.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "ascii.h"
-#include "backend.h"
+#include "drivemap.h"
 #include "platform.h"
 
 namespace posix {
@@ -23,38 +23,10 @@ using os::path_size;
 // The drives' host directories, as physical paths (no symbolic link, no "." or "..").
 char root_text[dos::drive_count][path_size];
 char given[path_size];  // one entry's host directory, as written
-char cwd[path_size];
+char cwd[path_size];  // the working directory, as the map was read
 
 dos::drive_map map = dos::whole_tree_as_c();
-int current = 2;  // the drive that holds the working directory, or os::no_drive
-
-// Does the host directory root hold the path p (p itself, or a path below it)?
-//   /srv/dos holds /srv/dos and /srv/dos/bbs, not /srv/dosx     / holds every path
-bool holds(const char *root, const char *p)
-{
-    size_t n = strlen(root);
-    if (n == 1 && root[0] == '/') return true;
-    return strncmp(root, p, n) == 0 && (p[n] == 0 || p[n] == '/');
-}
-
-// The drive whose directory is the longest that holds the working directory (of two with
-// the same directory, the one given first), or os::no_drive. order lists the drives as
-// given.
-int holding_drive(const int *order, int count)
-{
-    if (!getcwd(cwd, sizeof cwd)) return os::no_drive;
-    int best = os::no_drive;
-    size_t bestlen = 0;
-    for (int i = 0; i < count; i++) {
-        const char *root = map.root[order[i]];
-        size_t n = strlen(root);
-        if (holds(root, cwd) && (best == os::no_drive || n > bestlen)) {
-            best = order[i];
-            bestlen = n;
-        }
-    }
-    return best;
-}
+bool given_map;
 
 // How many directories the path p lies below the directory root that holds it.
 //   /srv/dos, /srv/dos/bbs/Mail -> 2    /srv/dos, /srv/dos -> 0    /, /home/w -> 2
@@ -72,6 +44,8 @@ int depth_below(const char *root, const char *p)
 
 const dos::drive_map &drives() { return map; }
 
+bool drives_given() { return given_map; }
+
 // The value is a list of LETTER=hostdir entries separated by semicolons; empty entries are
 // passed over. Each letter is one of A to Y, in either case, given once (Z: is the
 // emulator's own); each host directory is an absolute path of an existing directory, and
@@ -84,11 +58,9 @@ bool read_drives(const char *value, char *err, size_t errsize)
 {
     static const char name[] = "MSGSWEEP_DRIVES";
     map = dos::whole_tree_as_c();
-    current = 2;
-    forget_lookups();
+    given_map = false;
     if (!value || !*value) return true;
     dos::drive_map m{};
-    int order[dos::drive_count];
     int count = 0;
     for (const char *p = value;; p++) {
         size_t n = strcspn(p, ";");
@@ -133,7 +105,7 @@ bool read_drives(const char *value, char *err, size_t errsize)
                 return false;
             }
             m.root[d] = root_text[d];
-            order[count++] = d;
+            m.rank[d] = (unsigned char)count++;
         }
         p += n;
         if (!*p) break;
@@ -143,7 +115,8 @@ bool read_drives(const char *value, char *err, size_t errsize)
         return false;
     }
     map = m;
-    current = holding_drive(order, count);
+    given_map = true;
+    int current = getcwd(cwd, sizeof cwd) ? dos::holding_drive(m, cwd) : -1;
     // With the working directory on no drive, names without a drive letter are on C:, or on
     // the first drive of the map when it has no C:, and that drive's current directory is
     // its root (where the DOSBox runner starts a DOS program then).
@@ -153,72 +126,34 @@ bool read_drives(const char *value, char *err, size_t errsize)
             fallback = d;
             break;
         }
-    map.current = current != os::no_drive ? current : fallback;
-    map.working = current != os::no_drive;
+    map.current = current >= 0 ? current : fallback;
+    map.working = current >= 0;
     map.depth = map.working ? depth_below(map.root[current], cwd) : dos::any_depth;
     return true;
 }
 
+namespace {
+
+dos::answer exists(const char *host, void *)
+{
+    struct stat st;
+    if (lstat(host, &st) == 0) return dos::answer::yes;
+    return errno == ENOENT || errno == ENOTDIR ? dos::answer::no : dos::answer::unknown;
+}
+
+dos::answer list(const char *host, void (*fn)(const char *name, void *arg), void *arg, void *)
+{
+    DIR *d = opendir(host);
+    if (!d) return errno == ENOENT || errno == ENOTDIR ? dos::answer::no : dos::answer::unknown;
+    while (struct dirent *e = readdir(d)) fn(e->d_name, arg);
+    closedir(d);
+    return dos::answer::yes;
+}
+
+const dos::host_dir plain{exists, list, nullptr};
+
+}  // namespace
+
+const dos::host_dir &plain_tree() { return plain; }
+
 }  // namespace posix
-
-namespace os {
-
-// A drive-relative entry of PATH such as D:BIN is one entry where D: is a drive of the map,
-// and two where it is not: the operator is told of the first such split.
-bool read_settings(char *err, size_t errsize)
-{
-    err[0] = 0;
-    if (!posix::read_drives(get_env("MSGSWEEP_DRIVES"), err, errsize)) return false;
-    posix::path_split(err, errsize);
-    return true;
-}
-
-// A name in DOS form that was not found: without a drive map, C: was the whole host tree,
-// which is seldom where a board moved from DOS lies.
-//   MSGSWEEP_DRIVES unset, "C:\BBS\DUZOVE.BBS" -> "MSGSWEEP_DRIVES is not set, so ..."
-//   MSGSWEEP_DRIVES=C=/srv/dos, or "/srv/bbs\DUZOVE.BBS" (hostlen 8) -> ""
-void missing_note(const dos_name &name, char *buf, size_t size)
-{
-    if (!size) return;
-    buf[0] = 0;
-    const char *map = get_env("MSGSWEEP_DRIVES");
-    if (name.hostlen || (map && *map)) return;
-    snprintf(buf, size, "MSGSWEEP_DRIVES is not set, so drive C: is the host's root "
-                        "directory /: set it to the host directory of each DOS drive of the "
-                        "board (C=/srv/dos)");
-}
-
-int current_drive() { return posix::current; }
-
-// The working directory below the root of the drive that holds it, in the host's own
-// spelling (a backslash in it is part of a name, as the mapping reads host-spelled bytes);
-// the root of every other drive. With the drive map C=/srv/dos and the working directory
-// /srv/dos/bbs/Mail: C: -> bbs/Mail, D: -> (empty). With the working directory /home/w on
-// no drive: no_drive -> /home/w.
-bool current_dir(int drive, char *buf, size_t size)
-{
-    using posix::cwd;
-    if (drive == no_drive) {
-        if (posix::current != no_drive || !getcwd(cwd, sizeof cwd)) return false;
-        size_t n = strlen(cwd);
-        if (n >= size) return false;
-        memcpy(buf, cwd, n + 1);
-        return true;
-    }
-    const dos::drive_map &m = posix::drives();
-    if (drive < 0 || drive >= dos::drive_count || !m.root[drive] || size == 0) return false;
-    if (drive != posix::current) {
-        buf[0] = 0;
-        return true;
-    }
-    const char *root = m.root[drive];
-    if (!getcwd(cwd, sizeof cwd) || !posix::holds(root, cwd)) return false;
-    const char *below = cwd + strlen(root);
-    while (*below == '/') below++;
-    size_t n = strlen(below);
-    if (n >= size) return false;
-    memcpy(buf, below, n + 1);
-    return true;
-}
-
-}  // namespace os

@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: MIT
+// The DOS session, the same on every host: one headless emulator, started at the first DOS
+// call and kept for the rest of the run, with a resident launcher (launch.asm) that runs
+// each call's program. The two sides talk through files of a private drive (exchange.h);
+// the host side reads only fixed-size answers it checks, and every process, time limit and
+// kill is the host's own (emuhost.h).
+#include "session.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "emuhost.h"
+#include "exchange.h"
+#include "settings.h"
+
+namespace dosrun {
+
+namespace {
+
+using host::waited;
+using namespace exchange;
+
+constexpr size_t path_max = 4096;
+constexpr long start_limit_ms = 60000;  // running time for the emulator to get ready
+constexpr int64_t output_cap = 1 << 20;  // the most output of one call that is shown
+
+unsigned seq;  // the number of the last call of this session
+
+// Reads the answer record: exactly answer_size bytes.
+bool read_answer(unsigned char *a)
+{
+    int64_t size = -1;
+    int64_t n = host::read_drive_file("ANS", 0, a, answer_size, &size);
+    host::remove_drive_file("ANS");
+    return n == (int64_t)answer_size && size == (int64_t)answer_size;
+}
+
+// Shows the call's output on standard output, up to the cap; true when it was all shown.
+bool show_output()
+{
+    static char buf[65536];
+    int64_t shown = 0;
+    bool whole = true;
+    for (;;) {
+        int64_t n = host::read_drive_file("OUT", shown, buf, sizeof buf, nullptr);
+        if (n <= 0) break;
+        if (shown + n > output_cap) {
+            n = output_cap - shown;
+            whole = false;
+        }
+        host::write_output(buf, (size_t)n);
+        shown += n;
+        if (!whole) break;
+    }
+    host::remove_drive_file("OUT");
+    return whole;
+}
+
+// Makes the private directory with the launcher and the emulator's configuration, starts
+// the emulator and waits for its launcher to be ready. False with the reason in err;
+// nothing is left behind then.
+bool start(const dos::drive_map &map, char *err, size_t errsize)
+{
+    if (launcher_com_size == 0) {
+        snprintf(err, errsize, "this build has no DOS launcher (nasm was missing when it was "
+                 "built)");
+        return false;
+    }
+    const settings &set = emulator_settings();
+    static char emulator[path_max];
+    if (!host::find_emulator(set.emulator, emulator, sizeof emulator)) {
+        snprintf(err, errsize, "%.200s is not installed (on Debian: apt-get install dosbox), or "
+                 "set MSGSWEEP_DOSBOX to the emulator", set.emulator);
+        return false;
+    }
+    char letter = private_letter(map);
+    if (!letter) {
+        snprintf(err, errsize, "MSGSWEEP_DRIVES leaves no drive letter free for the session's "
+                 "private drive");
+        return false;
+    }
+    if (!host::make_private(err, errsize)) return false;
+    static char mount_text[dos::drive_count][400];
+    const char *mounts[dos::drive_count] = {};
+    const char *what = nullptr;
+    for (int d = 0; !what && d < dos::drive_count; d++) {
+        if (!map.root[d]) continue;
+        if (!host::mount_path(d, map.root[d], mount_text[d], sizeof mount_text[d])) what = "a link";
+        mounts[d] = mount_text[d];
+    }
+    static char conf[16384];
+    size_t n = what ? 0 : configuration(conf, sizeof conf, set.cycles, map, mounts, letter,
+                                        host::private_drive());
+    if (!what && (n == 0 || !host::write_home_file("conf", conf, n)))
+        what = "the emulator's configuration";
+    if (!what && !host::write_drive_file("LAUNCH.COM", launcher_com, launcher_com_size))
+        what = "the launcher";
+    if (what) {
+        snprintf(err, errsize, "cannot write %s in %s: %s", what, host::private_dir(),
+                 host::describe_error());
+        host::end_emulator();
+        return false;
+    }
+    if (!host::start_emulator(emulator, err, errsize)) return false;
+    seq = 0;
+    waited w = host::wait_for("ANS", start_limit_ms, nullptr, 0);
+    unsigned char a[answer_size];
+    if (w == waited::there && read_answer(a) && ready(a)) return true;
+    char how[80], last[160];
+    host::describe_end(how, sizeof how);
+    host::log_tail(last, sizeof last);
+    if (w == waited::died)
+        snprintf(err, errsize, "the emulator %s ended before its launcher ran (%s)%s%s%s",
+                 emulator, how, *last ? ": '" : "", last, *last ? "'" : "");
+    else if (w == waited::timeout)
+        snprintf(err, errsize, "the emulator %s did not get ready within %ld seconds", emulator,
+                 start_limit_ms / 1000);
+    else
+        snprintf(err, errsize, "the emulator's launcher answered with a bad record");
+    host::end_emulator();
+    return false;
+}
+
+}  // namespace
+
+bool run(const call &c, const dos::drive_map &map, outcome *o, char *err, size_t errsize)
+{
+    err[0] = 0;
+    static char real[path_max], cwd[path_max];
+    static char prog[path_max], dir[path_max], why[path_max + 200];
+    if (!host::physical_path(c.program, real, sizeof real, why, sizeof why)) {
+        snprintf(err, errsize, "the DOS program %s: %s", c.program, why);
+        return false;
+    }
+    if (!dos::dos_path(map, real, prog, sizeof prog, why, sizeof why, *c.dir)) {
+        snprintf(err, errsize, "the DOS program has no DOS name: %s", why);
+        return false;
+    }
+    if (strlen(prog) > dos_name_max) {
+        snprintf(err, errsize, "the DOS program's name %s is too long for DOS", prog);
+        return false;
+    }
+    if (!host::working_dir(cwd, sizeof cwd, why, sizeof why)) {
+        snprintf(err, errsize, "the working directory: %s", why);
+        return false;
+    }
+    if (!dos::dos_path(map, cwd, dir, sizeof dir, why, sizeof why, *c.dir)) {
+        snprintf(err, errsize, "the working directory has no DOS name: %s", why);
+        return false;
+    }
+    if (strlen(dir) > dos_dir_max) {
+        snprintf(err, errsize, "the working directory's DOS name %s is too long for DOS", dir);
+        return false;
+    }
+    static char env[env_max + 1];
+    size_t envlen = 0;
+    if (!env_strings(c.env, env, &envlen, err, errsize)) return false;
+    if (!host::emulator_started() && !start(map, err, errsize)) return false;
+
+    const settings &set = emulator_settings();
+    seq = seq % 65535 + 1;
+    static char req[16 + 128 + 2 * path_max + env_max];
+    size_t n = request(req, sizeof req, seq, c.tail, prog, dir, env, envlen);
+    host::remove_drive_file("ANS");
+    host::remove_drive_file("OUT");
+    if (n == 0 || !host::write_drive_file("REQ", req, n)) {
+        snprintf(err, errsize, "cannot write the request in %s: %s", host::private_drive(),
+                 host::describe_error());
+        host::end_emulator();
+        return false;
+    }
+
+    waited w = host::wait_for("ANS", set.timeout * 1000, "OUT", output_cap);
+    unsigned char a[answer_size];
+    bool good = w == waited::there && read_answer(a) && answer_of(a, seq);
+    bool whole = show_output();
+    if (!good) {
+        char how[80];
+        host::describe_end(how, sizeof how);
+        if (w == waited::timeout)
+            snprintf(err, errsize, "the DOS program %s did not end within %ld seconds; the "
+                     "emulator was ended", prog, set.timeout);
+        else if (w == waited::died)
+            snprintf(err, errsize, "the emulator ended while %s ran (%s)", prog, how);
+        else if (w == waited::too_much)
+            snprintf(err, errsize, "the DOS program %s wrote more than %ld bytes of output; "
+                     "the emulator was ended", prog, (long)output_cap);
+        else
+            snprintf(err, errsize, "the DOS session answered with a bad record; the emulator "
+                     "was ended");
+        host::end_emulator();
+        return false;
+    }
+    if (a[3] == 'E') {
+        describe_refusal(a[4], a[5], prog, dir, err, errsize);
+        return false;
+    }
+    if (!whole) {
+        snprintf(err, errsize, "the DOS program %s wrote more than %ld bytes of output: the "
+                 "rest is not shown", prog, (long)output_cap);
+        return false;
+    }
+    o->code = a[4];
+    o->end = a[5];
+    return true;
+}
+
+void end() { host::end_emulator(); }
+
+}  // namespace dosrun

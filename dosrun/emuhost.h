@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// What the DOS session (dosrun/common/session.cpp) asks of its host, dosrun/<host>/: the
+// private directory, the emulator started, watched and ended, a wait for a file there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dosrun::host {
+
+// The physical host path of p (no link, no "." or ".."), and the working directory's, in
+// out[size]; false with the host's reason in err.
+bool physical_path(const char *p, char *out, size_t size, char *err, size_t errsize);
+bool working_dir(char *out, size_t size, char *err, size_t errsize);
+
+// Makes a fresh private directory, with the emulator's home and the private drive's
+// directory in it. False with the reason in err; nothing is left behind then.
+bool make_private(char *err, size_t errsize);
+
+// The private directory (for messages), and the host path of the private drive.
+const char *private_dir();
+const char *private_drive();
+
+// The host path through which the emulator's configuration mounts the drive whose host
+// directory is root, in out[size]: a path of plain characters that a quoted mount line
+// carries as it is. False when it cannot be made.
+bool mount_path(int drive, const char *root, char *out, size_t size);
+
+// Writes n bytes to a new file name of the emulator's home (conf: its configuration) or of
+// the private drive (anything else), replacing any, readable by this user alone; a file of
+// the private drive is written whole under another name, then renamed into place. False
+// with the host's error (errno on POSIX) kept for describe_error.
+bool write_home_file(const char *name, const void *data, size_t n);
+bool write_drive_file(const char *name, const void *data, size_t n);
+const char *describe_error();
+
+// Looks for the emulator program: a path when name holds the host's separator, else along
+// the host's search list. False when it is not there.
+bool find_emulator(const char *name, char *out, size_t size);
+
+// Starts the emulator with the configuration written as the home's conf, under a
+// supervisor that ends it, and removes the private directory, when this process ends in any
+// way. False with the reason in err: the private directory is gone then.
+bool start_emulator(const char *emulator, char *err, size_t errsize);
+
+// Is the emulator (started and not ended by end_emulator) there to be asked?
+bool emulator_started();
+
+// How waiting for a file came out.
+enum class waited { there, died, timeout, too_much };
+
+// Waits until name exists on the private drive, for up to limit_ms of running time (0: no
+// limit); time while this process is stopped counts as a short slice at most. With watch
+// set, that file of the private drive growing past cap bytes ends the wait too.
+waited wait_for(const char *name, long limit_ms, const char *watch, int64_t cap);
+
+// How the emulator ended, once a wait saw it end, in buf: "exit status 0", "signal 9
+// (Killed)"; and the last line it wrote to its log, without control characters.
+void describe_end(char *buf, size_t size);
+void log_tail(char *buf, size_t size);
+
+// Reads up to n bytes from offset at of a regular file of the private drive that the DOS
+// side wrote (never through a link, never waiting): how many, -1 when there is no such
+// file. *size, when given, is the file's size.
+int64_t read_drive_file(const char *name, int64_t at, void *buf, size_t n, int64_t *size);
+
+// Writes a call's output to standard output, past any buffer of this process; a closed or
+// full standard output loses it.
+void write_output(const void *buf, size_t n);
+
+// Removes a file of the private drive.
+void remove_drive_file(const char *name);
+
+// Ends the emulator, if one runs, and removes the private directory.
+void end_emulator();
+
+}  // namespace dosrun::host

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// msgsweep's run of a DOS area processor it found: one call in the DOS session (dosrun/),
+// with the terminal handed over as for any child, and DOS's end kinds as the sweep's.
+#include <cstdio>
+#include <cstdlib>
+
+#include "backend.h"
+#include "dosend.h"
+#include "session.h"
+
+namespace posix {
+
+bool run_dos_program(const os::program &p, const char *host, char *const *envp,
+                     os::ending *end_info, char *err, size_t errsize)
+{
+    static char why[1024];
+    if (!drives_given()) {
+        snprintf(err, errsize, "cannot run %s: it is a DOS program, which runs under DOSBox only "
+                 "with a drive map: set MSGSWEEP_DRIVES (without it, drive C: would be the whole "
+                 "host tree)", host);
+        return false;
+    }
+    dosrun::call c{host, p.tail, envp, &plain_tree()};
+    dosrun::outcome o{};
+    bool ok = false;
+    if (child_starting()) ok = dosrun::run(c, drives(), &o, why, sizeof why);
+    else snprintf(why, sizeof why, "the sweep is ending");
+    child_ended();
+    if (!ok) {
+        snprintf(err, errsize, "cannot run %s under DOSBox: %s", host, why);
+        return false;
+    }
+    end_info->killed = dos::end_killed(o.end);
+    end_info->interrupt = o.end == dos::end_ctrl_c;
+    end_info->number = o.end;
+    snprintf(end_info->cause, sizeof end_info->cause, "%s",
+             o.end == dos::end_ctrl_c     ? "Ctrl-C in DOS"
+             : o.end == dos::end_critical ? "a DOS critical error"
+                                          : "");
+    return true;
+}
+
+}  // namespace posix
