@@ -28,6 +28,9 @@
 
 #include "ascii.h"
 #include "backend.h"
+#ifdef __linux__
+#include "../../dosrun/posix/confine.h"
+#endif
 
 namespace posix::dos_session {
 
@@ -203,6 +206,7 @@ struct settings {
     char dosbox[os::path_size];
     char env[env_max + 2];  // the strings given, each ended by a zero byte
     size_t envlen;
+    bool confine;  // MSGSWEEP_DOS_CONFINE: the emulator confined (yes, the default) or not
 };
 
 settings set;
@@ -300,6 +304,12 @@ bool read_settings(char *const *env, char *err, size_t errsize)
             set.envlen += len;
         }
         q += n;
+    }
+    const char *k = getenv("MSGSWEEP_DOS_CONFINE");
+    set.confine = !k || strcmp(k, "yes") == 0;
+    if (k && !set.confine && strcmp(k, "no") != 0) {
+        snprintf(err, errsize, "MSGSWEEP_DOS_CONFINE: '%.40s' is neither yes nor no", k);
+        return false;
     }
     const char *d = getenv("MSGSWEEP_DOSBOX");
     if (!d || !*d) d = "dosbox";
@@ -430,6 +440,45 @@ void default_signals()
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+#ifdef __linux__
+// What the emulator may reach: its own program, what it needs to run, the private
+// directory and the mapped drives; made by start, applied in the emulator's process.
+posix::confine::plan confinement;
+
+// Fills confinement; false with what is missing in err.
+bool plan_confinement(const dos::drive_map &map, char *err, size_t errsize)
+{
+    namespace cf = posix::confine;
+    cf::result r;
+    confinement = cf::plan{};
+    bool ok = cf::check(&r) && cf::add_runtime(confinement) && cf::add(confinement.run, set.dosbox) &&
+              cf::add(confinement.write, s.dir);
+    for (int d = 0; ok && d < dos::drive_count; d++)
+        if (map.root[d]) ok = cf::add(confinement.write, map.root[d]);
+    if (!ok)
+        snprintf(err, errsize, "cannot confine the emulator: %s; MSGSWEEP_DOS_CONFINE=no runs it "
+                 "unconfined", r.why[0] ? r.why : "too many paths");
+    return ok;
+}
+
+// Confines this process, the emulator's to be; false with why in its log.
+bool confine_emulator()
+{
+    posix::confine::result r;
+    if (posix::confine::apply(confinement, &r)) return true;
+    dprintf(2, "msgsweep: cannot confine the emulator: %s\n", r.why);
+    return false;
+}
+#else
+bool plan_confinement(const dos::drive_map &, char *err, size_t errsize)
+{
+    snprintf(err, errsize, "cannot confine the emulator on this host; MSGSWEEP_DOS_CONFINE=no "
+             "runs it unconfined");
+    return false;
+}
+bool confine_emulator() { return false; }
+#endif
+
 // The emulator, a child of the supervisor that dies with it.
 [[noreturn]] void exec_emulator(pid_t parent, const char *home, const char *conf, const char *log)
 {
@@ -450,6 +499,7 @@ void default_signals()
     if (null < 0 || out < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0)
         _exit(127);
     if (chdir(home) != 0) _exit(127);
+    if (set.confine && !confine_emulator()) _exit(126);
     static char home_env[400];
     snprintf(home_env, sizeof home_env, "HOME=%s", home);
     static char tz_env[200];
@@ -555,6 +605,10 @@ bool start(const dos::drive_map &map, char *err, size_t errsize)
         return false;
     }
     snprintf(s.drive, sizeof s.drive, "%s/drive", s.dir);
+    if (set.confine && !plan_confinement(map, err, errsize)) {
+        remove_tree(s.dir);
+        return false;
+    }
     static char conf[16384];
     static char p[400], q[400];
     size_t n = (size_t)snprintf(conf, sizeof conf, "%s\n[cpu]\ncore=dynamic\ncycles=%s\n[autoexec]\n",

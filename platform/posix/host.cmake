@@ -56,5 +56,18 @@ set(MSGSWEEP_OS_SOURCES
   platform/posix/syscalls.cpp
   ${MSGSWEEP_SPAWN_SOURCES_${spawn}}
   platform/posix/watch_${MSGSWEEP_WATCH}.cpp)
+# The emulator's confinement (Landlock and a seccomp filter through libseccomp), on Linux.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  list(APPEND MSGSWEEP_OS_SOURCES dosrun/posix/confine.cpp)
+  find_path(MSGSWEEP_SECCOMP_INCLUDE seccomp.h)
+  find_library(MSGSWEEP_SECCOMP_LIB seccomp)
+  if(MSGSWEEP_SECCOMP_INCLUDE AND MSGSWEEP_SECCOMP_LIB)
+    set_source_files_properties(dosrun/posix/confine.cpp PROPERTIES
+      COMPILE_DEFINITIONS MSGSWEEP_HAVE_SECCOMP=1)
+    set(MSGSWEEP_OS_SECCOMP ${MSGSWEEP_SECCOMP_LIB})
+  else()
+    message(STATUS "libseccomp not found: DOS calls refuse to run unless MSGSWEEP_DOS_CONFINE=no")
+  endif()
+endif()
 # dosname.cpp and answers.cpp, a library of their own (CMakeLists.txt) for the unit tests.
-set(MSGSWEEP_OS_LIBS msgsweep_dosname)
+set(MSGSWEEP_OS_LIBS msgsweep_dosname ${MSGSWEEP_OS_SECCOMP})

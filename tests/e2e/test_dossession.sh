@@ -19,15 +19,16 @@ need dosbox nasm
 DOSREC=$BUILD_DIR/examples/dosrec/DOSREC.EXE
 RUNNER=$BUILD_DIR/dosbox/msgsweep-dosbox
 PT=$(cd "$T" && pwd -P)
-# A dosbox on PATH that counts its starts in the file its directory names.
+# A dosbox on PATH that counts its starts on drive C: (through the private directory's link
+# to it): confined like the emulator, it may write nowhere else.
 mkdir -p "$T/wrap"
 cat >"$T/wrap/dosbox" <<EOF
 #!/bin/sh
-echo start >>"$T/wrap/starts"
+echo start >>"\$HOME/../mnt/C/starts"
 exec $(command -v dosbox) "\$@"
 EOF
 chmod +x "$T/wrap/dosbox"
-starts() { cat "$T/wrap/starts" 2>/dev/null | wc -l; }
+starts() { cat "$T"/*/c/starts 2>/dev/null | wc -l; }
 
 # A case NAME: drive C: is $T/NAME/c, the board and its RARUDU.EXE in C:\BBS, which is the
 # working directory; its own temporary directory, so that what is left can be told.
@@ -71,7 +72,7 @@ printf '%s\n' '10 C:\MAIL\GENERAL General' '20 MAIL\LOCAL Relative' \
     '50 D:\FILES\UP Another drive' >"$T/live/c/BBS/DUZOVE.BBS"
 (cd "$T/live/c/BBS" && clean_exec VORIZA="$T/live/c/BBS" "$MSGSWEEP" /D50 /E30 /X /N \
     </dev/null >"$T/live/testrun")
-rm -f "$T/wrap/starts"
+rm -f "$T/live/c/starts"
 dsweep live -- /D50 /E30 /X
 [ "$(starts)" = 1 ] || fail "live: $(starts) emulator starts for five areas, expected one"
 CHECKS=$((CHECKS + 1))
