@@ -17,6 +17,11 @@
 
 #include "../../dosrun/posix/confine.h"
 
+#if __has_include(<seccomp.h>)
+#include <seccomp.h>
+#define HAVE_SECCOMP_HEADER 1
+#endif
+
 namespace {
 
 namespace cf = posix::confine;
@@ -121,5 +126,41 @@ TEST(Confine, CheckNamesTheMechanisms)
     EXPECT_TRUE(r.applied & cf::seccomp_filter);
     EXPECT_EQ((r.applied & cf::landlock_net) != 0, r.abi >= 4);
 }
+
+#ifdef HAVE_SECCOMP_HEADER
+// A host without Landlock (here: its calls made to fail as an old kernel's would): check and
+// apply refuse, and say what is missing.
+TEST(Confine, AHostWithoutLandlockIsNamed)
+{
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
+        if (!ctx || seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(landlock_create_ruleset), 0) ||
+            seccomp_load(ctx))
+            _exit(2);
+        cf::result r{};
+        bool checked = cf::check(&r);
+        cf::plan p{};
+        cf::add_runtime(p);
+        cf::result a{};
+        bool applied = cf::apply(p, &a);
+        dprintf(report[1], "%d %d %s|%s", checked, applied, r.why, a.why);
+        _exit(0);
+    }
+    close(report[1]);
+    char buf[600] = "";
+    ssize_t n = read(report[0], buf, sizeof buf - 1);
+    close(report[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    buf[n > 0 ? n : 0] = 0;
+    EXPECT_STREQ(buf, "0 0 this host's kernel has no Landlock (Linux 5.13 or later)|this host's kernel "
+                      "has no Landlock (Linux 5.13 or later)");
+}
+#endif
 
 }  // namespace
