@@ -28,9 +28,7 @@
 
 #include "ascii.h"
 #include "backend.h"
-#ifdef __linux__
 #include "../../dosrun/posix/confine.h"
-#endif
 
 namespace posix::dos_session {
 
@@ -440,7 +438,6 @@ void default_signals()
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-#ifdef __linux__
 // What the emulator may reach: its own program, what it needs to run, the private
 // directory and the mapped drives; made by start, applied in the emulator's process.
 posix::confine::plan confinement;
@@ -469,15 +466,6 @@ bool confine_emulator()
     dprintf(2, "msgsweep: cannot confine the emulator: %s\n", r.why);
     return false;
 }
-#else
-bool plan_confinement(const dos::drive_map &, char *err, size_t errsize)
-{
-    snprintf(err, errsize, "cannot confine the emulator on this host; MSGSWEEP_DOS_CONFINE=no "
-             "runs it unconfined");
-    return false;
-}
-bool confine_emulator() { return false; }
-#endif
 
 // The emulator, a child of the supervisor that dies with it.
 [[noreturn]] void exec_emulator(pid_t parent, const char *home, const char *conf, const char *log)

@@ -56,8 +56,11 @@ set(MSGSWEEP_OS_SOURCES
   platform/posix/syscalls.cpp
   ${MSGSWEEP_SPAWN_SOURCES_${spawn}}
   platform/posix/watch_${MSGSWEEP_WATCH}.cpp)
-# The emulator's confinement (Landlock and a seccomp filter through libseccomp), on Linux.
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+# The emulator's confinement: Landlock and a seccomp filter (libseccomp) on Linux; elsewhere
+# none, and a DOS call says so.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  list(APPEND MSGSWEEP_OS_SOURCES dosrun/posix/confine_none.cpp)
+else()
   list(APPEND MSGSWEEP_OS_SOURCES dosrun/posix/confine.cpp)
   find_path(MSGSWEEP_SECCOMP_INCLUDE seccomp.h)
   find_library(MSGSWEEP_SECCOMP_LIB seccomp)
