@@ -351,6 +351,16 @@ row reach 0 '' MSGSWEEP_DOSBOX="$T/probe"
 # yes nor no is refused.
 arow unconfined session 0 '' MSGSWEEP_DOSBOX="$T/probe" MSGSWEEP_DOS_CONFINE=no
 row confineset 2 "MSGSWEEP_DOS_CONFINE: 'maybe' is neither yes nor no" MSGSWEEP_DOS_CONFINE=maybe
+# A host that cannot confine the emulator (its kernel without Landlock): each DOS call fails
+# with a line that names what is missing, no emulator starts; unless the operator says no.
+if [ -x "$BUILD_DIR/tests/nolandlock" ]; then
+    WRAP=("$BUILD_DIR/tests/nolandlock")
+    row nolandlock 2 "cannot confine the emulator: this host's kernel has no Landlock (Linux 5.13 or later); MSGSWEEP_DOS_CONFINE=no runs it unconfined"
+    row nolandlockno 0 '' MSGSWEEP_DOS_CONFINE=no
+    WRAP=()
+elif [ -n "${CI:-}" ]; then
+    fail "tests/nolandlock was not built (libseccomp-dev missing)"
+fi
 # A DOS program that runs Z:\COMMAND.COM /C with the text of its variable CMD.
 dos_exe RUNCMD <<'ASM'
         mov es, [2Ch]
