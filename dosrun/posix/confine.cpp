@@ -169,10 +169,11 @@ bool apply_seccomp(result *r)
         if (rc == 0) rc = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), sys, 0);
     // The request is an int: only its low 32 bits count, whatever the caller puts above.
     static const unsigned long requests[] = {TIOCSTI, TIOCLINUX};
-    for (unsigned long q : requests)
+    for (unsigned long q : requests) {
+        const scmp_arg_cmp request{1, SCMP_CMP_MASKED_EQ, 0xFFFFFFFFu, q};
         if (rc == 0)
-            rc = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(ioctl), 1,
-                                  SCMP_A1(SCMP_CMP_MASKED_EQ, 0xFFFFFFFFu, q));
+            rc = seccomp_rule_add_array(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(ioctl), 1, &request);
+    }
     if (rc == 0) rc = seccomp_load(ctx);
     seccomp_release(ctx);
     if (rc != 0) {
