@@ -26,9 +26,8 @@ namespace {
 // Landlock's interface, written out here so that older kernel headers build it too.
 constexpr uint64_t fs_execute = 1 << 0, fs_write_file = 1 << 1, fs_read_file = 1 << 2,
                    fs_read_dir = 1 << 3, fs_remove_dir = 1 << 4, fs_remove_file = 1 << 5,
-                   fs_make_char = 1 << 6, fs_make_dir = 1 << 7, fs_make_reg = 1 << 8,
-                   fs_make_sock = 1 << 9, fs_make_fifo = 1 << 10, fs_make_block = 1 << 11,
-                   fs_make_sym = 1 << 12, fs_refer = 1 << 13, fs_truncate = 1 << 14,
+                   fs_make_dir = 1 << 7, fs_make_reg = 1 << 8, fs_make_sym = 1 << 12,
+                   fs_refer = 1 << 13, fs_truncate = 1 << 14,
                    fs_ioctl_dev = 1 << 15;
 constexpr uint64_t net_bind_tcp = 1 << 0, net_connect_tcp = 1 << 1;
 constexpr uint64_t scope_abstract_unix = 1 << 0, scope_signal = 1 << 1;
@@ -126,8 +125,9 @@ bool apply_landlock(const plan &p, result *r)
         return false;
     }
     const uint64_t run = fs_execute | fs_read_file | fs_read_dir;
-    const uint64_t write = fs & ~(fs_execute | fs_make_char | fs_make_block | fs_make_sock |
-                                  fs_make_fifo | fs_make_sym | fs_ioctl_dev);
+    // Files and directories only: no device, socket, pipe or link made, nothing run.
+    const uint64_t write = fs_write_file | fs_read_file | fs_read_dir | fs_remove_dir |
+                           fs_remove_file | fs_make_dir | fs_make_reg | fs_refer | fs_truncate;
     const uint64_t device = fs_read_file | fs_write_file | fs_truncate;
     bool ok = allow(ruleset, p.run, run, fs, true, r) && allow(ruleset, p.write, write, fs, false, r) &&
               allow(ruleset, p.devices, device, fs, true, r);
