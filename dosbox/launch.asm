@@ -31,9 +31,10 @@
 ; What a program may leave behind is put back after each call, so that it cannot spoil
 ; the next call or the idle wait: the interrupt vectors as they were before it (a hook of
 ; the timer tick among them), the timer at its default rate, the interrupt controllers'
-; masks as at the launcher's start, and what stayed resident: every memory block past the
-; launcher's own freed, the handles of every program block among them closed first. Before
-; each call the DOS date and time are set from the real-time clock, which is the host's.
+; masks, the memory strategy and the upper memory link as at the launcher's start, and
+; what stayed resident: every memory block past the launcher's own freed, the handles of
+; every program block among them closed first. Before each call the DOS date and time are
+; set from the real-time clock, which is the host's.
         cpu 8086
         org 100h
 
@@ -52,11 +53,18 @@ start:
         int 21h
         jc quit
 
-        ; The interrupt masks, put back after every call.
+        ; The interrupt masks, the memory strategy and the upper memory link, put back
+        ; after every call.
         in al, 21h
         mov [picm1], al
         in al, 0A1h
         mov [picm2], al
+        mov ax, 5800h
+        int 21h
+        mov [strategy], ax
+        mov ax, 5802h
+        int 21h
+        mov [umblink], al
 
         ; The file names are on the drive this program was started from.
         mov ah, 19h
@@ -372,10 +380,18 @@ putback:
         mov al, [picm2]
         out 0A1h, al
         sti
-        ; Every block past the launcher's own that is not free is a leftover: freed, a
-        ; program's own block (its owner itself) with its handles closed first. Each free
-        ; starts the walk again, as freeing may join blocks; a chain that is not whole (or
-        ; runs past the top of memory) ends the walk.
+        mov ax, 5803h
+        mov bl, [umblink]
+        xor bh, bh
+        int 21h
+        mov ax, 5801h
+        mov bx, [strategy]
+        int 21h
+        ; Every block past the launcher's own that is neither free nor DOS's own (owner 8,
+        ; the link to upper memory among them) is a leftover: freed, a program's own block
+        ; (its owner itself) with its handles closed first. Each free starts the walk
+        ; again, as freeing may join blocks; a chain that is not whole (or runs past the
+        ; top of memory) ends the walk.
 .walk:  mov ah, 52h
         int 21h
         mov ax, [es:bx - 2]
@@ -391,6 +407,8 @@ putback:
         mov dx, [es:1]
         or dx, dx
         jz .skip
+        cmp dx, 8
+        je .skip
         inc ax
         cmp dx, ax
         jne .free
@@ -544,6 +562,8 @@ record  resb 8
 seq     resw 1
 picm1   resb 1
 picm2   resb 1
+umblink resb 1
+strategy resw 1
 spin    resw 1
 outh    resw 1
 save1   resw 1

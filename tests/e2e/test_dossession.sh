@@ -433,7 +433,8 @@ many_areas() { for n in $(seq 1 400); do printf '%d C:\\MAIL\\A%d Area\n' "$n" "
 PROG=$T/TSR.EXE PRE=many_areas arow tsr session 0 ''
 # Programs that leave something behind in the first call (when C:\BBS\MARK is not there yet)
 # and write LEFT in the second when they find it: the timer at a divisor of 10, a resident
-# hook of the timer tick that creates C:\BBS\TICK, a DOS date of 1990.
+# hook of the timer tick that creates C:\BBS\TICK, a DOS date of 1990, upper memory left
+# linked.
 LEAVE_HEAD="        mov ax, 3D00h
         mov dx, mark
         int 21h
@@ -560,7 +561,19 @@ second: mov ax, 40h
         jb .wait
         jmp ok
 ASM
-for p in RATE HOOK DATE; do PROG=$T/$p.EXE arow "leave$p" session 0 ''; done
+# Upper memory linked into the chain of memory blocks, and left so.
+{ printf '%s' "$LEAVE_HEAD"; cat <<'ASM'; printf '%s' "$LEAVE_TAIL"; } | dos_exe LINK
+        mov ax, 5803h
+        mov bx, 1
+        int 21h
+        jmp ok
+second: mov ax, 5802h
+        int 21h
+        cmp al, 1
+        je left
+        jmp ok
+ASM
+for p in RATE HOOK DATE LINK; do PROG=$T/$p.EXE arow "leave$p" session 0 ''; done
 PROG=$T/MASK.EXE arow mask session 0 '' MSGSWEEP_DOS_TIMEOUT=10
 # A full temporary file system (where this host lets a small one be mounted).
 mkdir -p "$T/full"
@@ -605,7 +618,7 @@ grep -q accepted "$T/listener" && fail "reconfig: the emulator connected to the 
 grep -a ATTACK "$T/ptyout" | grep -qv "/a/unconfined-session/" && fail "a confined process wrote into a terminal of the host"
 d=$T/a/tsr-session
 [ "$(grep -c ':  Area$' "$d/out")" = 400 ] || fail "tsr: not all 400 areas ran"
-for p in RATE HOOK DATE; do
+for p in RATE HOOK DATE LINK; do
     grep -q LEFT "$T/a/leave$p-session/out" && fail "leave$p: the second call found what the first left"
 done
 [ -e "$T/a/leaveHOOK-session/c/BBS/MARK" ] || fail "leaveHOOK: the first call did not run"
