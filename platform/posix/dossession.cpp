@@ -446,7 +446,7 @@ posix::confine::plan confinement;
 bool plan_confinement(const dos::drive_map &map, char *err, size_t errsize)
 {
     namespace cf = posix::confine;
-    cf::result r;
+    cf::result r{};
     confinement = cf::plan{};
     bool ok = cf::check(&r) && cf::add_runtime(confinement) && cf::add(confinement.run, set.dosbox) &&
               cf::add(confinement.write, s.dir);
@@ -461,7 +461,7 @@ bool plan_confinement(const dos::drive_map &map, char *err, size_t errsize)
 // Confines this process, the emulator's to be; false with why in its log.
 bool confine_emulator()
 {
-    posix::confine::result r;
+    posix::confine::result r{};
     if (posix::confine::apply(confinement, &r)) return true;
     dprintf(2, "msgsweep: cannot confine the emulator: %s\n", r.why);
     return false;
