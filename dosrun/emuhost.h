@@ -40,8 +40,12 @@ bool find_emulator(const char *name, char *out, size_t size);
 
 // Starts the emulator with the configuration written as the home's conf, under a
 // supervisor that ends it, and removes the private directory, when this process ends in any
-// way. False with the reason in err: the private directory is gone then.
-bool start_emulator(const char *emulator, char *err, size_t errsize);
+// way. With confine set, the emulator reaches no host file but its own program, what it
+// needs to run, the private directory and the host directories of drives (the list ends at
+// its first nullptr), and no network, terminal or other device; a host that cannot give
+// that refuses the start. False with the reason in err: the private directory is gone then.
+bool start_emulator(const char *emulator, const char *const *drives, bool confine, char *err,
+                    size_t errsize);
 
 // Is the emulator (started and not ended by end_emulator) there to be asked?
 bool emulator_started();

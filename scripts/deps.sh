@@ -22,4 +22,4 @@ install_missing() {
 }
 
 # What building the program needs.
-BUILD_PACKAGES=(cmake make g++ libgtest-dev)
+BUILD_PACKAGES=(cmake make g++ libgtest-dev libseccomp-dev)

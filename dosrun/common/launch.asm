@@ -27,6 +27,14 @@
 ; pause, so that the next request of a sweep is taken at once; then once per timer tick,
 ; halted in between, so that an idle session costs the host next to nothing. The timer is
 ; left at its rate: the DOS clock must keep time.
+;
+; What a program may leave behind is put back after each call, so that it cannot spoil
+; the next call or the idle wait: the interrupt vectors as they were before it (a hook of
+; the timer tick among them), the timer at its default rate, the interrupt controllers'
+; masks, the memory strategy and the upper memory link as at the launcher's start, and
+; what stayed resident: every memory block past the launcher's own freed, the handles of
+; every program block among them closed first. Before each call the DOS date and time are
+; set from the real-time clock, which is the host's.
         cpu 8086
         org 100h
 
@@ -44,6 +52,19 @@ start:
         mov ah, 4Ah
         int 21h
         jc quit
+
+        ; The interrupt masks, the memory strategy and the upper memory link, put back
+        ; after every call.
+        in al, 21h
+        mov [picm1], al
+        in al, 0A1h
+        mov [picm2], al
+        mov ax, 5800h
+        int 21h
+        mov [strategy], ax
+        mov ax, 5802h
+        int 21h
+        mov [umblink], al
 
         ; The file names are on the drive this program was started from.
         mov ah, 19h
@@ -244,6 +265,20 @@ request:
         mov ax, 2901h
         int 21h
 
+        ; The date and time from the host, the vector table kept to be put back.
+        call setclock
+        push ds
+        pop es
+        xor si, si
+        mov di, ivtsave
+        mov cx, 512
+        cli
+        push ds
+        mov ds, si
+        rep movsw
+        pop ds
+        sti
+
         ; Run it and fetch how it ended.
         mov [savesp], sp
         mov dx, [progp]
@@ -260,6 +295,7 @@ request:
         cld
         pushf
         push ax
+        call putback
         call restore
         pop ax
         popf
@@ -317,6 +353,161 @@ restore:
         int 21h
         ret
 
+; putback: what the program may have left behind put back: the vectors, the timer, the
+; interrupt controllers, and the memory and handles of anything resident.
+putback:
+        cli
+        xor di, di
+        mov es, di
+        mov si, ivtsave
+        mov cx, 512
+        cld
+        rep movsw
+        ; timer channel 0: both bytes, mode 3, divisor 0 (65536: 18.2 ticks a second)
+        mov al, 36h
+        out 43h, al
+        xor al, al
+        out 40h, al
+        out 40h, al
+        ; any interrupt left in service ended, the masks as at the start
+        mov cx, 8
+.eoi:   mov al, 20h
+        out 0A0h, al
+        out 20h, al
+        loop .eoi
+        mov al, [picm1]
+        out 21h, al
+        mov al, [picm2]
+        out 0A1h, al
+        sti
+        mov ax, 5803h
+        mov bl, [umblink]
+        xor bh, bh
+        int 21h
+        mov ax, 5801h
+        mov bx, [strategy]
+        int 21h
+        ; Every block past the launcher's own that is neither free nor DOS's own (owner 8,
+        ; the link to upper memory among them) is a leftover: freed, a program's own block
+        ; (its owner itself) with its handles closed first. Each free starts the walk
+        ; again, as freeing may join blocks; a chain that is not whole (or runs past the
+        ; top of memory) ends the walk.
+.walk:  mov ah, 52h
+        int 21h
+        mov ax, [es:bx - 2]
+.block: mov es, ax
+        mov dl, [es:0]
+        cmp dl, 'M'
+        je .valid
+        cmp dl, 'Z'
+        jne .done
+.valid: mov bx, cs
+        cmp ax, bx
+        jbe .skip
+        mov dx, [es:1]
+        or dx, dx
+        jz .skip
+        cmp dx, 8
+        je .skip
+        inc ax
+        cmp dx, ax
+        jne .free
+        call closeall
+.free:  mov es, ax
+        mov ah, 49h
+        int 21h
+        jnc .walk
+        mov ax, es
+        dec ax
+        mov es, ax
+        mov word [es:1], 0              ; refused: marked free by hand
+        jmp .walk
+.skip:  cmp byte [es:0], 'Z'
+        je .done
+        add ax, [es:3]
+        jc .done
+        inc ax
+        jz .done
+        jmp .block
+.done:  push cs
+        pop es
+        ret
+
+; closeall: every handle of the program whose PSP is dx closed, as its end would have.
+closeall:
+        push ax
+        mov bx, dx
+        mov ah, 50h
+        int 21h
+        mov es, dx
+        mov cx, [es:32h]
+        cmp cx, 255
+        jbe .count
+        mov cx, 20
+.count: xor bx, bx
+        jcxz .back
+.close: mov ah, 3Eh
+        int 21h
+        inc bx
+        loop .close
+.back:  mov bx, cs
+        mov ah, 50h
+        int 21h
+        pop ax
+        ret
+
+; setclock: the DOS date and time set from the real-time clock (BCD), which the emulator
+; reads from the host's clock.
+setclock:
+        mov ah, 04h
+        int 1Ah
+        jc .time
+        mov al, ch
+        call frombcd
+        mov bl, 100
+        mul bl
+        push ax
+        mov al, cl
+        call frombcd
+        xor ah, ah
+        pop cx
+        add cx, ax
+        mov al, dh
+        call frombcd
+        mov dh, al
+        mov al, dl
+        call frombcd
+        mov dl, al
+        mov ah, 2Bh
+        int 21h
+.time:  mov ah, 02h
+        int 1Ah
+        jc .done
+        mov al, ch
+        call frombcd
+        mov ch, al
+        mov al, cl
+        call frombcd
+        mov cl, al
+        mov al, dh
+        call frombcd
+        mov dh, al
+        xor dl, dl
+        mov ah, 2Dh
+        int 21h
+.done:  ret
+
+; frombcd: al from two BCD digits to its value.
+frombcd:
+        mov ah, al
+        and al, 0Fh
+        push cx
+        mov cl, 4
+        shr ah, cl
+        pop cx
+        aad
+        ret
+
 ; skipz: si past the next zero byte before bp; carry set when there is none.
 skipz:  cmp si, bp
         jae .none
@@ -369,6 +560,10 @@ stage   resb 1
 status  resb 3
 record  resb 8
 seq     resw 1
+picm1   resb 1
+picm2   resb 1
+umblink resb 1
+strategy resw 1
 spin    resw 1
 outh    resw 1
 save1   resw 1
@@ -383,6 +578,8 @@ tail    resb 128
 fcb1    resb 37
 fcb2    resb 37
 params  resb PARAMSIZE + 1
+        alignb 2
+ivtsave resb 1024                       ; the vector table before the call
         alignb 16
 envbuf  resb ENVSIZE
         alignb 2

@@ -101,7 +101,10 @@ bool start(const dos::drive_map &map, char *err, size_t errsize)
         host::end_emulator();
         return false;
     }
-    if (!host::start_emulator(emulator, err, errsize)) return false;
+    const char *roots[dos::drive_count + 1] = {};
+    for (int d = 0, k = 0; d < dos::drive_count; d++)
+        if (map.root[d]) roots[k++] = map.root[d];
+    if (!host::start_emulator(emulator, roots, set.confine, err, errsize)) return false;
     seq = 0;
     waited w = host::wait_for("ANS", start_limit_ms, nullptr, 0);
     unsigned char a[answer_size];

@@ -23,6 +23,7 @@ settings defaults()
     s.timeout = timeout_default;
     memcpy(s.cycles, cycles_default, sizeof cycles_default);
     memcpy(s.emulator, emulator_default, sizeof emulator_default);
+    s.confine = true;
     return s;
 }
 
@@ -95,6 +96,12 @@ bool read_all(settings &s, char *err, size_t errsize)
             return false;
         }
         memcpy(s.emulator, d, strlen(d) + 1);
+    }
+    const char *k = getenv("MSGSWEEP_DOS_CONFINE");
+    s.confine = !k || strcmp(k, "yes") == 0;
+    if (k && !s.confine && strcmp(k, "no") != 0) {
+        snprintf(err, errsize, "MSGSWEEP_DOS_CONFINE: '%.40s' is neither yes nor no", k);
+        return false;
     }
     return true;
 }

@@ -24,6 +24,7 @@
 #include <ctime>
 
 #include "ascii.h"
+#include "confine.h"
 
 namespace dosrun::host {
 
@@ -150,6 +151,35 @@ void default_signals()
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// What the emulator may reach, when it is confined: made by start_emulator, applied in the
+// emulator's process.
+posix::confine::plan confinement;
+bool confined;
+
+// Fills confinement; false with what is missing in err.
+bool plan_confinement(const char *const *drives, char *err, size_t errsize)
+{
+    namespace cf = posix::confine;
+    cf::result r{};
+    confinement = cf::plan{};
+    bool ok = cf::check(&r) && cf::add_runtime(confinement) && cf::add(confinement.run, s.emulator) &&
+              cf::add(confinement.write, s.dir);
+    for (; ok && *drives; drives++) ok = cf::add(confinement.write, *drives);
+    if (!ok)
+        snprintf(err, errsize, "cannot confine the emulator: %s; MSGSWEEP_DOS_CONFINE=no runs it "
+                 "unconfined", r.why[0] ? r.why : "too many paths");
+    return ok;
+}
+
+// Confines this process, the emulator's to be; false with why in its log.
+bool confine_emulator()
+{
+    posix::confine::result r{};
+    if (posix::confine::apply(confinement, &r)) return true;
+    dprintf(2, "msgsweep: cannot confine the emulator: %s\n", r.why);
+    return false;
+}
+
 // The emulator, a child of the supervisor that dies with it.
 [[noreturn]] void exec_emulator(pid_t parent, const char *home, const char *conf, const char *log)
 {
@@ -170,6 +200,7 @@ void default_signals()
     if (null < 0 || out < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0)
         _exit(127);
     if (chdir(home) != 0) _exit(127);
+    if (confined && !confine_emulator()) _exit(126);
     static char home_env[400];
     snprintf(home_env, sizeof home_env, "HOME=%s", home);
     static char tz_env[200];
@@ -437,7 +468,8 @@ void write_output(const void *buf, size_t n) { write_all(1, (const char *)buf, n
 
 void remove_drive_file(const char *name) { unlink(in_drive(name)); }
 
-bool start_emulator(const char *emulator, char *err, size_t errsize)
+bool start_emulator(const char *emulator, const char *const *drives, bool confine, char *err,
+                    size_t errsize)
 {
     if (strlen(emulator) >= sizeof s.emulator) {
         snprintf(err, errsize, "the emulator's name is too long");
@@ -445,6 +477,11 @@ bool start_emulator(const char *emulator, char *err, size_t errsize)
         return false;
     }
     memcpy(s.emulator, emulator, strlen(emulator) + 1);
+    confined = confine;
+    if (confine && !plan_confinement(drives, err, errsize)) {
+        end_emulator();
+        return false;
+    }
 #ifdef __linux__
     s.notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (s.notify >= 0 && inotify_add_watch(s.notify, s.drive, IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {

@@ -6,7 +6,7 @@
 //
 // Settings, from the environment: MSGSWEEP_DOS_PROGRAM (the DOS program's host path,
 // needed), MSGSWEEP_DRIVES (the drive map, needed), MSGSWEEP_DOS_TIMEOUT, MSGSWEEP_DOS_CYCLES,
-// MSGSWEEP_DOS_ENV, MSGSWEEP_DOSBOX; see msgsweep-dosbox(1).
+// MSGSWEEP_DOS_ENV, MSGSWEEP_DOSBOX, MSGSWEEP_DOS_CONFINE; see msgsweep-dosbox(1).
 //
 // The DOS program's exit code is this program's exit status. A run that did not happen or
 // did not finish is reported on standard error, and then this program ends by SIGTERM
@@ -78,6 +78,7 @@ const char usage_text[] =
     "  MSGSWEEP_DOS_CYCLES   the emulator's cycles (fixed 300000)\n"
     "  MSGSWEEP_DOS_ENV      names of variables given to the DOS program\n"
     "  MSGSWEEP_DOSBOX       the emulator program (dosbox)\n"
+    "  MSGSWEEP_DOS_CONFINE  no: the emulator runs unconfined (yes)\n"
     "\n"
     "Exit status: the DOS program's exit code. A run that did not happen or did\n"
     "not finish is reported on standard error, and the runner ends by SIGTERM.\n"

@@ -19,15 +19,16 @@ need dosbox nasm
 DOSREC=$BUILD_DIR/examples/dosrec/DOSREC.EXE
 RUNNER=$BUILD_DIR/dosrun/runner/msgsweep-dosbox
 PT=$(cd "$T" && pwd -P)
-# A dosbox on PATH that counts its starts in the file its directory names.
+# A dosbox on PATH that counts its starts on drive C: (through the private directory's link
+# to it): confined like the emulator, it may write nowhere else.
 mkdir -p "$T/wrap"
 cat >"$T/wrap/dosbox" <<EOF
 #!/bin/sh
-echo start >>"$T/wrap/starts"
+echo start >>"\$HOME/../mnt/C/starts"
 exec $(command -v dosbox) "\$@"
 EOF
 chmod +x "$T/wrap/dosbox"
-starts() { cat "$T/wrap/starts" 2>/dev/null | wc -l; }
+starts() { cat "$T"/*/c/starts 2>/dev/null | wc -l; }
 
 # A case NAME: drive C: is $T/NAME/c, the board and its RARUDU.EXE in C:\BBS, which is the
 # working directory; its own temporary directory, so that what is left can be told.
@@ -72,7 +73,7 @@ printf '%s\n' '10 C:\MAIL\GENERAL General' '20 MAIL\LOCAL Relative' \
     '50 D:\FILES\UP Another drive' >"$T/live/c/BBS/DUZOVE.BBS"
 (cd "$T/live/c/BBS" && clean_exec VORIZA="$T/live/c/BBS" "$MSGSWEEP" /D50 /E30 /X /N \
     </dev/null >"$T/live/testrun")
-rm -f "$T/wrap/starts"
+rm -f "$T/live/c/starts"
 dsweep live -- /D50 /E30 /X
 [ "$(starts)" = 1 ] || fail "live: $(starts) emulator starts for five areas, expected one"
 CHECKS=$((CHECKS + 1))
@@ -335,6 +336,268 @@ PROG=$T/FLOOD.EXE row flood 2 'wrote more than 1048576 bytes of output'
 WRAP=(timeout -s KILL 60)
 PROG=$T/SPIN.EXE row spin 2 'did not end within 2 seconds' MSGSWEEP_DOS_TIMEOUT=2
 WRAP=()
+# ---- The emulator confined, and what a program leaves behind -----------------------------
+# A MSGSWEEP_DOSBOX wrapper, confined like the emulator it starts, tries what a DOS program
+# could make the emulator do through its settings (CONFIG -set of a modem, a null-modem
+# cable, a serial port on a host terminal, IPX): sockets of each kind, a host file outside
+# the drives, the controlling terminal, a terminal this test holds. It writes what it
+# reached on drive C: (through the private directory's link to it), then starts the emulator.
+mkfifo "$T/ptyin"
+exec 7<>"$T/ptyin"
+script -qfc "tty >'$T/ptyname'; exec cat" /dev/null <&7 >"$T/ptyout" 2>&1 &
+PTYHOLDER=$!
+wait_until 10 test -s "$T/ptyname" || fail "no terminal to hold"
+PTY=$(cat "$T/ptyname")
+echo secret >"$T/secret.txt"
+cat >"$T/probe" <<EOF
+#!/usr/bin/perl
+use Socket;
+my @r;
+my (\$a, \$b, \$c, \$d, \$e, \$f, \$g, \$h);
+sub try { push @r, "\$_[0]=" . (\$_[1] ? "reached" : "refused"); }
+try("tcp", socket(\$a, PF_INET, SOCK_STREAM, 0));
+try("udp", socket(\$b, PF_INET, SOCK_DGRAM, 0));
+try("tcp6", socket(\$c, PF_INET6, SOCK_STREAM, 0));
+try("unix", socket(\$d, PF_UNIX, SOCK_STREAM, 0));
+try("file", open(\$e, "<", "$T/secret.txt"));
+try("tty", open(\$f, "+<", "/dev/tty"));
+try("pty", open(\$g, ">", "$PTY") && print(\$g "ATTACK \$ENV{HOME}\\n") && close(\$g));
+try("serial", open(\$h, "+<", "/dev/ttyS0"));
+open(my \$o, ">", "\$ENV{HOME}/../mnt/C/REACH") or die;
+print \$o join("\\n", @r), "\\n";
+close(\$o);
+exec "$(command -v dosbox)", @ARGV;
+EOF
+chmod +x "$T/probe"
+row reach 0 '' MSGSWEEP_DOSBOX="$T/probe"
+# The same wrapper with MSGSWEEP_DOS_CONFINE=no reaches them all; a setting that is neither
+# yes nor no is refused at the start, as every bad setting is.
+arow unconfined session 0 '' MSGSWEEP_DOSBOX="$T/probe" MSGSWEEP_DOS_CONFINE=no
+row confineset 1 "MSGSWEEP_DOS_CONFINE: 'maybe' is neither yes nor no" MSGSWEEP_DOS_CONFINE=maybe
+# A host that cannot confine the emulator (its kernel without Landlock): each DOS call fails
+# with a line that names what is missing, no emulator starts; unless the operator says no.
+if [ -x "$BUILD_DIR/tests/nolandlock" ]; then
+    WRAP=("$BUILD_DIR/tests/nolandlock")
+    row nolandlock 2 "cannot confine the emulator: this host's kernel has no Landlock (Linux 5.13 or later); MSGSWEEP_DOS_CONFINE=no runs it unconfined"
+    row nolandlockno 0 '' MSGSWEEP_DOS_CONFINE=no
+    WRAP=()
+elif [ -n "${CI:-}" ]; then
+    fail "tests/nolandlock was not built (libseccomp-dev missing)"
+fi
+# A DOS program that runs Z:\COMMAND.COM /C with the text of its variable CMD.
+dos_exe RUNCMD <<'ASM'
+        mov es, [2Ch]
+        xor di, di
+find:   cmp byte [es:di], 0
+        je run
+        cmp word [es:di], 'CM'
+        jne skip
+        cmp word [es:di + 2], 'D='
+        jne skip
+        lea si, [di + 4]
+        mov bx, tail + 5
+copy:   mov al, [es:si]
+        or al, al
+        jz copied
+        cmp bx, tail + 126
+        jae copied
+        mov [bx], al
+        inc si
+        inc bx
+        jmp copy
+copied: mov byte [bx], 13
+        sub bx, tail + 1
+        mov [tail], bl
+        jmp run
+skip:   inc di
+        cmp byte [es:di - 1], 0
+        jne skip
+        jmp find
+run:    push cs
+        pop es
+        mov [pb + 4], cs
+        mov [pb + 8], cs
+        mov [pb + 12], cs
+        mov dx, shell
+        mov bx, pb
+        mov ax, 4B00h
+        int 21h
+        mov ax, 4C00h
+        int 21h
+shell:  db 'Z:\COMMAND.COM', 0
+pb:     dw 0, tail, 0, 5Ch, 0, 6Ch, 0
+tail:   db 4, ' /C ', 13
+        times 130 db 0
+ASM
+# The DOS side reconfigures the emulator: a null-modem cable to a listener this test holds,
+# a modem listening, a serial port on the held terminal, IPX. None may reach the host.
+PORT=$((20000 + RANDOM % 20000))
+perl -MIO::Socket::INET -e '$l = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => $ARGV[0], Listen => 5, ReuseAddr => 1) or die "$!"; open F, ">", $ARGV[1]; print F "ready\n"; close F; while ($c = $l->accept) { open F, ">>", $ARGV[1]; print F "accepted\n"; close F }' "$PORT" "$T/listener" &
+LISTENER=$!
+wait_until 10 test -s "$T/listener" || fail "no listener"
+reconfigure() {
+    printf 'Z:\\CONFIG.COM -set "serial serial1=nullmodem server:127.0.0.1 port:%s"\r\nZ:\\CONFIG.COM -set "serial serial2=modem listenport:%s"\r\nZ:\\CONFIG.COM -set "serial serial3=directserial realport:%s"\r\necho ATTACK>COM3\r\nZ:\\CONFIG.COM -set "ipx ipx=true"\r\nIPXNET STARTSERVER\r\n' \
+        "$PORT" "$((PORT + 1))" "${PTY#/dev/}" >"$1/c/BIN/ATTACK.BAT"
+}
+PROG=$T/RUNCMD.EXE PRE=reconfigure arow reconfig session 0 '' CMD='C:\BIN\ATTACK.BAT' MSGSWEEP_DOS_ENV=CMD
+# A resident program that keeps all free memory and handles 1 and 2, in 400 areas: each
+# call gets the memory and the handles back.
+dos_exe TSR <<'ASM'
+        mov ah, 4Ah
+        mov bx, 0FFFFh
+        int 21h
+        mov ah, 4Ah
+        int 21h
+        mov dx, bx
+        mov ax, 3100h
+        int 21h
+ASM
+many_areas() { for n in $(seq 1 400); do printf '%d C:\\MAIL\\A%d Area\n' "$n" "$n"; done >"$1/c/BBS/DUZOVE.BBS"; }
+PROG=$T/TSR.EXE PRE=many_areas arow tsr session 0 ''
+# Programs that leave something behind in the first call (when C:\BBS\MARK is not there yet)
+# and write LEFT in the second when they find it: the timer at a divisor of 10, a resident
+# hook of the timer tick that creates C:\BBS\TICK, a DOS date of 1990, upper memory left
+# linked.
+LEAVE_HEAD="        mov ax, 3D00h
+        mov dx, mark
+        int 21h
+        jnc second
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, mark
+        int 21h
+        mov bx, ax
+        mov ah, 3Eh
+        int 21h
+"
+LEAVE_TAIL="left:   mov ah, 9
+        mov dx, s_left
+        int 21h
+ok:     mov ax, 4C00h
+        int 21h
+mark:   db 'C:\\BBS\\MARK', 0
+s_left: db 'LEFT', 13, 10, '\$'
+"
+{ printf '%s' "$LEAVE_HEAD"; cat <<'ASM'; printf '%s' "$LEAVE_TAIL"; } | dos_exe RATE
+        mov al, 36h
+        out 43h, al
+        mov al, 10
+        out 40h, al
+        xor al, al
+        out 40h, al
+        jmp ok
+; the second call: ticks in one second of the real-time clock (18 at the default rate)
+second: call nextsec
+        mov ax, 40h
+        mov es, ax
+        mov si, [es:6Ch]
+        call nextsec
+        mov ax, [es:6Ch]
+        sub ax, si
+        cmp ax, 30
+        ja left
+        jmp ok
+nextsec:
+        mov ah, 2
+        int 1Ah
+        mov bl, dh
+.wait:  mov ah, 2
+        int 1Ah
+        cmp dh, bl
+        je .wait
+        ret
+ASM
+{ printf '%s' "$LEAVE_HEAD"; cat <<'ASM'; printf '%s' "$LEAVE_TAIL"; } | dos_exe HOOK
+        mov ax, 251Ch
+        mov dx, tick
+        int 21h
+        mov ax, 3100h
+        mov dx, 1000h
+        int 21h
+tick:   push ax
+        push bx
+        push cx
+        push dx
+        push ds
+        push cs
+        pop ds
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, s_tick
+        int 21h
+        jc .out
+        mov bx, ax
+        mov ah, 3Eh
+        int 21h
+.out:   pop ds
+        pop dx
+        pop cx
+        pop bx
+        pop ax
+        iret
+s_tick: db 'C:\BBS\TICK', 0
+; the second call: TICK removed, and looked for again four ticks later
+second: mov ah, 41h
+        mov dx, s_tick
+        int 21h
+        mov ax, 40h
+        mov es, ax
+        mov si, [es:6Ch]
+.wait:  sti
+        hlt
+        mov ax, [es:6Ch]
+        sub ax, si
+        cmp ax, 4
+        jb .wait
+        mov ax, 3D00h
+        mov dx, s_tick
+        int 21h
+        jnc left
+        jmp ok
+ASM
+{ printf '%s' "$LEAVE_HEAD"; cat <<'ASM'; printf '%s' "$LEAVE_TAIL"; } | dos_exe DATE
+        mov ah, 2Bh
+        mov cx, 1990
+        mov dx, 0101h
+        int 21h
+        jmp ok
+second: mov ah, 2Ah
+        int 21h
+        cmp cx, 1990
+        je left
+        jmp ok
+ASM
+# A program that masks the timer's interrupt, and in its second call waits for two ticks:
+# it must get them within its limit.
+{ printf '%s' "$LEAVE_HEAD"; cat <<'ASM'; printf '%s' "$LEAVE_TAIL"; } | dos_exe MASK
+        in al, 21h
+        or al, 1
+        out 21h, al
+        jmp ok
+second: mov ax, 40h
+        mov es, ax
+        mov si, [es:6Ch]
+.wait:  sti
+        mov ax, [es:6Ch]
+        sub ax, si
+        cmp ax, 2
+        jb .wait
+        jmp ok
+ASM
+# Upper memory linked into the chain of memory blocks, and left so.
+{ printf '%s' "$LEAVE_HEAD"; cat <<'ASM'; printf '%s' "$LEAVE_TAIL"; } | dos_exe LINK
+        mov ax, 5803h
+        mov bx, 1
+        int 21h
+        jmp ok
+second: mov ax, 5802h
+        int 21h
+        cmp al, 1
+        je left
+        jmp ok
+ASM
+for p in RATE HOOK DATE LINK; do PROG=$T/$p.EXE arow "leave$p" session 0 ''; done
+PROG=$T/MASK.EXE arow mask session 0 '' MSGSWEEP_DOS_TIMEOUT=10
 # A full temporary file system (where this host lets a small one be mounted).
 mkdir -p "$T/full"
 if mount -t tmpfs -o size=4k tmpfs "$T/full" 2>/dev/null; then
@@ -378,6 +641,22 @@ done
 CHECKS=$((CHECKS + 1))
 kill -0 "$SENTINEL" 2>/dev/null || fail "a host process named by the DOS side was killed"
 kill "$SENTINEL"
+# Nothing the DOS side or the wrapper tried reached the host; unconfined, the wrapper did.
+for mode in session runner; do
+    printf '%s=refused\n' tcp udp tcp6 unix file tty pty serial | diff - "$T/a/reach-$mode/c/REACH" ||
+        fail "reach-$mode: the confined emulator reached the host"
+done
+grep -q '^tcp=reached' "$T/a/unconfined-session/c/REACH" || fail "unconfined: the wrapper was confined"
+kill "$LISTENER" "$PTYHOLDER"
+grep -q accepted "$T/listener" && fail "reconfig: the emulator connected to the host's listener"
+grep -a ATTACK "$T/ptyout" | grep -qv "/a/unconfined-session/" && fail "a confined process wrote into a terminal of the host"
+d=$T/a/tsr-session
+[ "$(grep -c ':  Area$' "$d/out")" = 400 ] || fail "tsr: not all 400 areas ran"
+for p in RATE HOOK DATE LINK; do
+    grep -q LEFT "$T/a/leave$p-session/out" && fail "leave$p: the second call found what the first left"
+done
+[ -e "$T/a/leaveHOOK-session/c/BBS/MARK" ] || fail "leaveHOOK: the first call did not run"
+CHECKS=$((CHECKS + 8))
 for mode in session runner; do
     d=$T/a/blank-$mode
     [ -e "$d/c /BIN/DOSREC.LOG" ] || [ -e "$d/c /BBS/DOSREC.LOG" ] || fail "blank-$mode: the program did not run"

@@ -240,7 +240,7 @@ if [ "$HOST" = posix ]; then
     [ "$(tail -1 "$T/out")" = 'The whole reference: man msgsweep-dosbox' ] ||
         fail "runner --help ends with: $(tail -1 "$T/out")"
     for s in MSGSWEEP_DOS_PROGRAM MSGSWEEP_DRIVES MSGSWEEP_DOS_TIMEOUT MSGSWEEP_DOS_CYCLES \
-        MSGSWEEP_DOS_ENV MSGSWEEP_DOSBOX; do
+        MSGSWEEP_DOS_ENV MSGSWEEP_DOSBOX MSGSWEEP_DOS_CONFINE; do
         expect_grep "runner --help names $s" "$T/out" "$s"
         expect_grep "runner manual names $s" "$SOURCE_DIR/doc/msgsweep-dosbox.1" "$s"
     done
