@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/dirnames.h"
 #include "win32/emulator.h"
 
 namespace em = win32::emulator;
@@ -374,34 +375,46 @@ std::wstring on_z(std::string unix_path)
     return L"Z:" + wide(unix_path);
 }
 
-TEST(Emulator, RunsTheBuiltDosboxHeadlessInItsJob)
+void write(const std::wstring &p, const std::string &text)
 {
-    const char *pathfile = std::getenv("DOSBOX_WIN_PATH_FILE");
-    if (!pathfile) GTEST_SKIP() << "DOSBOX_WIN_PATH_FILE is not set";
-    std::wstring exe = on_z(read(on_z(pathfile)));
-    ASSERT_TRUE(exists(exe)) << "no dosbox.exe built";
-    em::private_dir d;
-    char err[512];
-    ASSERT_TRUE(em::make_private_dir(nullptr, &d, err, sizeof err)) << err;
-    std::wstring dir = d.path;
-    CreateDirectoryW((dir + L"\\drive").c_str(), nullptr);
-    std::wstring conf = dir + L"\\dosbox.conf";
-    std::string text = "[sdl]\r\noutput=surface\r\n[mixer]\r\nnosound=true\r\n[midi]\r\nmpu401=none\r\n"
-                       "mididevice=none\r\n[autoexec]\r\nmount c \"";
-    char narrow[2048];
-    WideCharToMultiByte(CP_ACP, 0, (dir + L"\\drive").c_str(), -1, narrow, sizeof narrow, nullptr, nullptr);
-    text += narrow;
-    text += "\"\r\nc:\r\necho done> DONE.TXT\r\nexit\r\n";
-    HANDLE h = CreateFileW(conf.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DWORD w;
     WriteFile(h, text.data(), (DWORD)text.size(), &w, nullptr);
     CloseHandle(h);
+}
+
+std::string ansi(const std::wstring &s)
+{
+    char buf[2048];
+    WideCharToMultiByte(CP_ACP, 0, s.c_str(), -1, buf, sizeof buf, nullptr, nullptr);
+    return buf;
+}
+
+// The built dosbox.exe (its path from DOSBOX_WIN_PATH_FILE), or empty.
+std::wstring built_dosbox()
+{
+    const char *pathfile = std::getenv("DOSBOX_WIN_PATH_FILE");
+    return pathfile ? on_z(read(on_z(pathfile))) : L"";
+}
+
+// Runs the built DOSBox headless in its job, in a private directory, with the autoexec
+// commands given (the last "exit"), and waits for dir\done to appear and DOSBox to end.
+void run_dosbox(const std::wstring &exe, const std::string &autoexec, const std::wstring &done_dir,
+                const wchar_t *done)
+{
+    em::private_dir d;
+    char err[512];
+    ASSERT_TRUE(em::make_private_dir(nullptr, &d, err, sizeof err)) << err;
+    std::wstring dir = d.path;
+    std::wstring conf = dir + L"\\dosbox.conf";
+    write(conf, "[sdl]\r\noutput=surface\r\n[mixer]\r\nnosound=true\r\n[midi]\r\nmpu401=none\r\n"
+                "mididevice=none\r\n[autoexec]\r\n" + autoexec);
     env_set video(L"SDL_VIDEODRIVER", L"dummy"), audio(L"SDL_AUDIODRIVER", L"dummy");
     em::process p;
     ASSERT_TRUE(em::start(exe.c_str(), (L"-noconsole -conf \"" + conf + L"\"").c_str(), dir.c_str(),
                           nullptr, &p, err, sizeof err)) << err;
-    EXPECT_EQ(em::wait_for_file((dir + L"\\drive").c_str(), L"DONE.TXT", 120000, &p), em::waited::appeared)
+    EXPECT_EQ(em::wait_for_file(done_dir.c_str(), done, 120000, &p), em::waited::appeared)
         << read(dir + L"\\stderr.txt");
     EXPECT_EQ(WaitForSingleObject((HANDLE)p.handle, 120000), WAIT_OBJECT_0) << "DOSBox did not end by itself";
     DWORD code = 99;
@@ -410,6 +423,52 @@ TEST(Emulator, RunsTheBuiltDosboxHeadlessInItsJob)
     em::end(&p);
     em::remove_private_dir(&d);
     EXPECT_FALSE(exists(dir));
+}
+
+TEST(Emulator, RunsTheBuiltDosboxHeadlessInItsJob)
+{
+    std::wstring exe = built_dosbox();
+    if (exe.empty()) GTEST_SKIP() << "DOSBOX_WIN_PATH_FILE is not set";
+    ASSERT_TRUE(exists(exe)) << "no dosbox.exe built";
+    scratch s;
+    run_dosbox(exe, "mount c \"" + ansi(s.path) + "\"\r\nc:\r\necho done> DONE.TXT\r\nexit\r\n", s.path,
+               L"DONE.TXT");
+}
+
+// DOSBox's own names for long ones, through the copy it makes of each file into a drive of
+// 8.3 names: each copy holds its long name.
+TEST(Emulator, NamesLongEntriesAsTheBuiltDosboxDoes)
+{
+    std::wstring exe = built_dosbox();
+    if (exe.empty()) GTEST_SKIP() << "DOSBOX_WIN_PATH_FILE is not set";
+    scratch src, dst;
+    std::vector<std::wstring> names = {L"Program Files", L"Program Files (x86)", L"ProgramData",
+                                       L"long name.html", L"verylongname.txt", L"verylongname.doc",
+                                       L"verylongother.txt", L".profile", L"a b", L"ab", L"x.tar.gz",
+                                       L"readme.txt"};
+    for (int i = 1; i <= 12; i++) names.push_back(L"documentation_" + std::to_wstring(i) + L".txt");
+    for (const std::wstring &n : names) write(src.path + L"\\" + n, ansi(n));
+    run_dosbox(exe, "mount c \"" + ansi(src.path) + "\"\r\nmount e \"" + ansi(dst.path) +
+                        "\"\r\nc:\r\ncopy *.* e:\\\r\necho done> E:\\DONE.TXT\r\nexit\r\n",
+               dst.path, L"DONE.TXT");
+    int compared = 0;
+    std::vector<win32::dos_short::slot> slots(64);
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dst.path + L"\\*").c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    do {
+        std::wstring copy = fd.cFileName;
+        if (copy == L"." || copy == L".." || copy == L"DONE.TXT") continue;
+        std::wstring longname = wide(read(dst.path + L"\\" + copy));
+        char mine[win32::dos_short::name_size];
+        ASSERT_TRUE(win32::dos_short::dosbox_name(src.path.c_str(), longname.c_str(), mine,
+                                                  slots.data(), slots.size()));
+        EXPECT_EQ(_wcsicmp(copy.c_str(), wide(mine).c_str()), 0)
+            << ansi(longname) << ": DOSBox " << ansi(copy) << ", here " << mine;
+        compared++;
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    EXPECT_EQ(compared, (int)names.size());
 }
 
 }  // namespace
