@@ -397,20 +397,32 @@ bool start(const wchar_t *exe, const wchar_t *args, const wchar_t *dir, const wc
     bool have_list = InitializeProcThreadAttributeList(attrs, 1, 0, &attr_size) &&
                      UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
                                                sizeof handles, nullptr, nullptr);
+    // Without the list it would inherit every inheritable handle of this process.
+    if (!have_list) {
+        snprintf(err, errsize, "cannot limit the handles the emulator inherits: %s",
+                 why(GetLastError()));
+        CloseHandle(nul_in);
+        CloseHandle(nul_out);
+        CloseHandle(job);
+        return false;
+    }
     STARTUPINFOEXW si = {};
     si.StartupInfo.cb = sizeof si;
-    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    // No window shown: DOSBox is a GUI program, which CREATE_NO_WINDOW does not hide (its
+    // SDL window stays away only with SDL_VIDEODRIVER=dummy in its environment).
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    si.StartupInfo.wShowWindow = SW_HIDE;
     si.StartupInfo.hStdInput = nul_in;
     si.StartupInfo.hStdOutput = nul_out;
     si.StartupInfo.hStdError = nul_out;
-    si.lpAttributeList = have_list ? attrs : nullptr;
+    si.lpAttributeList = attrs;
     PROCESS_INFORMATION pi = {};
     DWORD flags = CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT |
-                  (have_list ? EXTENDED_STARTUPINFO_PRESENT : 0);
+                  EXTENDED_STARTUPINFO_PRESENT;
     bool made = CreateProcessW(exe, line, nullptr, nullptr, TRUE, flags, (void *)env, dir,
                                &si.StartupInfo, &pi);
     DWORD code = GetLastError();
-    if (have_list) DeleteProcThreadAttributeList(attrs);
+    DeleteProcThreadAttributeList(attrs);
     CloseHandle(nul_in);
     CloseHandle(nul_out);
     if (!made) {

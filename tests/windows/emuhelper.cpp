@@ -7,6 +7,8 @@
 //                     code>", "started in the job" or "started outside the job"
 //   parent DIR        starts "emuhelper wait DIR\c" as the session starts the emulator;
 //                     writes its process id to DIR\child, then waits to be killed
+//   handle H DIR      DIR\handle says whether H (a handle value in decimal) is an open
+//                     handle here of a signalled object (the test's event): "open" or "closed"
 //   holddir BASE DIR  makes a private directory in BASE, writes its path to DIR\held,
 //                     then waits to be killed
 #ifndef WIN32_LEAN_AND_MEAN
@@ -94,6 +96,13 @@ int wmain(int argc, wchar_t **argv)
         swprintf(pid, 32, L"%lu", p.pid);
         put(argv[2], L"child", pid);
         wait_forever();
+    }
+    if (!wcscmp(mode, L"handle") && argc >= 4) {
+        HANDLE h = (HANDLE)(ULONG_PTR)wcstoull(argv[2], nullptr, 10);
+        DWORD flags;
+        bool open = GetHandleInformation(h, &flags) && WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+        put(argv[3], L"handle", open ? L"open" : L"closed");
+        return 0;
     }
     if (!wcscmp(mode, L"holddir") && argc >= 4) {
         win32::emulator::private_dir d;

@@ -241,6 +241,36 @@ TEST(Emulator, StartsNoProgramOfItsOwn)
     em::end(&p);
 }
 
+TEST(Emulator, InheritsNoHandleButItsStandardOnes)
+{
+    scratch s;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE ev = CreateEventW(&inherit, TRUE, TRUE, nullptr);
+    ASSERT_NE(ev, nullptr);
+    em::process p;
+    char err[512];
+    std::wstring args = L"handle " + std::to_wstring((ULONG_PTR)ev) + L" \"" + s.path + L"\"";
+    ASSERT_TRUE(em::start(helper().c_str(), args.c_str(), nullptr, nullptr, &p, err, sizeof err)) << err;
+    EXPECT_EQ(em::wait_for_file(s.path.c_str(), L"handle", 60000, nullptr), em::waited::appeared);
+    EXPECT_EQ(read(s.path + L"\\handle"), "closed") << "an inheritable handle of the parent reached the emulator";
+    em::end(&p);
+    // The same start without the job's handle list: the probe does see an inherited one.
+    PROCESS_INFORMATION pi = {};
+    std::wstring exe = helper();
+    std::wstring line = L"\"" + exe + L"\" " + args;
+    std::vector<wchar_t> buf(line.begin(), line.end());
+    buf.push_back(0);
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    DeleteFileW((s.path + L"\\handle").c_str());
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), buf.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_EQ(await(s.path, L"handle", &pi), "open");
+    WaitForSingleObject(pi.hProcess, 60000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    CloseHandle(ev);
+}
+
 TEST(Emulator, RunsIsEndedAndTellsWhyAWaitEnded)
 {
     scratch s;
