@@ -34,7 +34,7 @@ name() {
 
 # directory: R becomes the second field of an area line.
 directory() {
-    local d= n sep
+    local d='' n
     if chance 14; then pick 'D:' 'c:' 'D:\'; return; fi
     if chance 14; then pick '\' '.\' '..' '"\.\"' '\\'; return; fi
     pick '' '' 'C:' 'd:' '' ; d=$R
@@ -52,7 +52,7 @@ directory() {
 
 # description: R becomes the text after the directory, separators included.
 description() {
-    local s= n
+    local s='' n
     case $((RANDOM % 10)) in
     0) R=; return ;;              # none
     1) R=' '; return ;;           # a single blank: none
@@ -79,6 +79,13 @@ line() {
     1) pick ' ' $'\t' '  ' $'\x7f' $'\x80' $'\xff' $'\x01'; s=$R; description; R="${s}note C:\\X$R" ;;
     2) pick 10 ';' '#'; s=$R; R=$s ;;                             # a single word
     3) pick 10 20; s=$R; pick '  ' ' ' $'\t'; R="$s$R" ;;         # a word and blanks
+    5 | 6)  # the longest directories that still fit: the longest tails
+        s=
+        while [ ${#s} -lt 90 ]; do name; s+="$R\\"; done
+        pick 60 70 74 76 77; s=${s:0:$R}
+        pick '' '' '\'; s+=$R
+        pick '1 ' '; ' '10 '; s="$R$s"
+        pick '' ' ' ' X' '  Y'; R="${s:0:79}$R" ;;
     4)  # exactly 79, 78 or 80 characters, or a great deal more
         pick 10 ';' 1; s="$R "; directory; s+=$R; description; s+=$R
         pick 78 79 80 100 150
@@ -118,7 +125,7 @@ list() {
 
 # count: R becomes the value of a switch that takes a number.
 count() {
-    pick '' 0 5 100 -5 +7 007 70000 40000 -32768 32767 65536 12abc abc - + 999999
+    pick '' 0 5 100 -5 +7 007 70000 40000 -32768 -32768 32767 65536 12abc abc - + 999999
 }
 
 # switch LETTER: R becomes the switch with / or -, its letter in either case.
@@ -166,9 +173,9 @@ for ((b = 1; b <= count; b++)); do
     file=${file^^}
     [ -n "$file" ] && [ "$file" != MISSING.BBS ] && list "$d/$file"
     keys=
-    if chance 2; then
+    if chance 3; then
         n=$((RANDOM % 5 + 1))
-        while [ $n -gt 0 ]; do pick x n N y Y ' ' q; keys+=$R; n=$((n - 1)); done
+        while [ $n -gt 0 ]; do pick x n N n y Y ' ' q; keys+=$R; n=$((n - 1)); done
     fi
     printf '%s' "$keys" >"$d/KEYS"
     chance 2 && echo 1 >"$d/SLASH"
