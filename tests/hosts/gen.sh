@@ -150,7 +150,8 @@ args() {
     chance 2 && { switch N; local n=$R; pick '' '' '' OW; words+=("$n$R"); }
     if chance 4; then
         switch A; local w=$R
-        pick LIST.BBS list.bbs Areas.Txt MISSING.BBS ''; words+=("$w$R")
+        pick LIST.BBS list.bbs Areas.Txt MISSING.BBS '' 'SUB\AREAS.BBS' sub/list.bbs
+        words+=("$w$R")
     fi
     chance 10 && words+=(junk)
     chance 10 && { switch Q; words+=("${R}1"); }
@@ -171,11 +172,17 @@ for ((b = 1; b <= count; b++)); do
     a=$(grep -ai '^[/-]a' "$d/ARGS" | head -1)
     [ -n "$a" ] && file=${a:2}
     file=${file^^}
-    [ -n "$file" ] && [ "$file" != MISSING.BBS ] && list "$d/$file"
+    file=${file//\\//}
+    [ "$file" = "${file#*/}" ] || mkdir -p "$d/${file%/*}"
+    if [ -n "$file" ] && [ "$file" != MISSING.BBS ]; then
+        if chance 30; then : >"$d/$file"; else list "$d/$file"; fi
+    fi
     keys=
     if chance 3; then
         n=$((RANDOM % 5 + 1))
-        while [ $n -gt 0 ]; do pick x n N n y Y ' ' q; keys+=$R; n=$((n - 1)); done
+        while [ $n -gt 0 ]; do
+            pick x n N n y Y ' ' q $'\x03' $'\x1a' $'\r' $'\n' $'\xff'; keys+=$R; n=$((n - 1))
+        done
     fi
     printf '%s' "$keys" >"$d/KEYS"
     chance 2 && echo 1 >"$d/SLASH"
