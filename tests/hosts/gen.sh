@@ -114,6 +114,16 @@ list() {
         local text=$R
         pick $'\n' $'\n' $'\r\n' $'\r\n' $'\n'; end=$R
         [ $n = 1 ] && chance 3 && end=
+        # Now and then a CR, a NUL or a Ctrl-Z somewhere inside, around column 79 above all
+        # (a CR is dropped before the line is cut, the NUL and Ctrl-Z end what is read).
+        if [ ${#text} -gt 0 ] && chance 6; then
+            local at=$((RANDOM % ${#text}))
+            chance 2 && [ ${#text} -gt 82 ] && at=$((76 + RANDOM % 6))
+            printf '%s' "${text:0:at}" >>"$1"
+            pick '\r' '\r' '\r\r' '\0' '\032'
+            printf "$R" >>"$1"
+            text=${text:at}
+        fi
         printf '%s' "$text" >>"$1"
         [ -n "$NUL" ] && printf '\0tail' >>"$1"
         printf '%s' "$end" >>"$1"
