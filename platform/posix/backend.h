@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "dosname.h"
+#include "platform.h"
 
 namespace posix {
 
@@ -28,14 +29,36 @@ size_t entry_length(const char *p, bool *split);
 // Does PATH hold such a split entry? Then note[size] says which, for the operator.
 bool path_split(char *note, size_t size);
 
-// Maps a DOS name to a host path through the find-first answer cache.
-dos::map_result look_up(const char *dosname, size_t hostlen, char *host, size_t size);
+// Why a directory question went unanswered, for the search's failure line: the reason and
+// its errno value.
+struct lookup_failure {
+    char why[os::path_size + 64];
+    int err;
+};
 
-// Forgets the cached answers (the drive map changed).
+// Maps a DOS name to a host path through the find-first answer cache; *why takes the
+// reason when it is unanswered, and *note is the room kept with the answer (nullptr when it
+// is not kept).
+dos::map_result look_up(const char *dosname, size_t hostlen, char *host, size_t size,
+                        lookup_failure *why, unsigned char **note);
+
+// Forgets the cached answers (the drive map or the working directory's drive changed, or a
+// start showed an answer stale).
 void forget_lookups();
 
-// Why the last directory question went unanswered, for the search's failure line.
-const char *lookup_failure();
+// Is a drive map given (MSGSWEEP_DRIVES set and not empty)? Then the DOS side can write
+// what lies on its drives.
+bool map_given();
+
+// Does the host directory root hold the path p (p itself, or a path below it)?
+//   /srv/dos holds /srv/dos and /srv/dos/bbs, not /srv/dosx     / holds every path
+bool holds(const char *root, const char *p);
+
+// May the host program at host be started? Not when a DOS program could have written it
+// (see run.cpp); why[size] then says so and what to do. note is the room kept with the
+// search's answer for the file (or nullptr), where the verdict is kept while the file and
+// its directories are unchanged.
+bool may_start(const char *host, unsigned char *note, char *why, size_t size);
 
 // The signals the sweep gave a handler, which every area processor gets back at their
 // defaults; those it was started with ignored have none and stay ignored (see

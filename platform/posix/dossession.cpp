@@ -387,12 +387,16 @@ struct session {
 
 session s;
 
-char path_buf[os::path_size];
+// A file's host path on the private drive, as a value of its own.
+struct drive_file {
+    char path[os::path_size];
+};
 
-const char *in_drive(const char *name)
+drive_file in_drive(const char *name)
 {
-    snprintf(path_buf, sizeof path_buf, "%s/%s", s.drive, name);
-    return path_buf;
+    drive_file f;
+    snprintf(f.path, sizeof f.path, "%s/%s", s.drive, name);
+    return f;
 }
 
 // The private directory goes under TMPDIR when that is an absolute path of plain
@@ -586,7 +590,7 @@ bool start(const dos::drive_map &map, char *err, size_t errsize)
         ok = false;
         what = "the emulator's configuration";
     }
-    if (ok && !write_file(in_drive("LAUNCH.COM"), launcher_com, launcher_com_size)) {
+    if (ok && !write_file(in_drive("LAUNCH.COM").path, launcher_com, launcher_com_size)) {
         ok = false;
         what = "the launcher";
     }
@@ -648,7 +652,7 @@ enum class waited { answer, died, timeout, too_much };
 bool answer_there()
 {
     struct stat st;
-    return lstat(in_drive("ANS"), &st) == 0;
+    return lstat(in_drive("ANS").path, &st) == 0;
 }
 
 // The emulator's wait status from the supervisor, once it has told it.
@@ -668,7 +672,7 @@ waited wait_answer(long limit_ms, bool watch_output)
         if (answer_there()) return waited::answer;
         if (watch_output) {
             struct stat st;
-            if (lstat(in_drive("OUT"), &st) == 0 && st.st_size > output_cap) return waited::too_much;
+            if (lstat(in_drive("OUT").path, &st) == 0 && st.st_size > output_cap) return waited::too_much;
         }
         if (limit_ms > 0 && ran_us >= limit_us) return waited::timeout;
         int64_t slice = slice_ms;
@@ -704,11 +708,11 @@ waited wait_answer(long limit_ms, bool watch_output)
 bool read_answer(unsigned char *a)
 {
     struct stat st;
-    int fd = open_dos_file(in_drive("ANS"), &st);
+    int fd = open_dos_file(in_drive("ANS").path, &st);
     if (fd < 0) return false;
     bool ok = st.st_size == (off_t)answer_size && pread(fd, a, answer_size, 0) == (ssize_t)answer_size;
     close(fd);
-    unlink(in_drive("ANS"));
+    unlink(in_drive("ANS").path);
     return ok;
 }
 
@@ -716,7 +720,7 @@ bool read_answer(unsigned char *a)
 bool show_output()
 {
     struct stat st;
-    int fd = open_dos_file(in_drive("OUT"), &st);
+    int fd = open_dos_file(in_drive("OUT").path, &st);
     if (fd < 0) return true;
     static char buf[65536];
     off_t shown = 0;
@@ -734,7 +738,7 @@ bool show_output()
         if (!whole) break;
     }
     close(fd);
-    unlink(in_drive("OUT"));
+    unlink(in_drive("OUT").path);
     return whole;
 }
 
@@ -753,8 +757,9 @@ void describe_status(int status, char *buf, size_t size)
 void log_tail(char *buf, size_t size)
 {
     buf[0] = 0;
-    snprintf(path_buf, sizeof path_buf, "%s/home/dosbox.log", s.dir);
-    int fd = open(path_buf, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    char log[os::path_size];
+    snprintf(log, sizeof log, "%s/home/dosbox.log", s.dir);
+    int fd = open(log, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     static char text[4096];
     struct stat st;
@@ -893,11 +898,11 @@ bool run(const call &c, const dos::drive_map &map, outcome *o, char *err, size_t
     memcpy(req + n, set.env, set.envlen);
     n += set.envlen;
     req[n++] = 0;
-    unlink(in_drive("ANS"));
-    unlink(in_drive("OUT"));
+    unlink(in_drive("ANS").path);
+    unlink(in_drive("OUT").path);
     static char tmp[os::path_size];
-    snprintf(tmp, sizeof tmp, "%s", in_drive("REQ.TMP"));
-    if (!write_file(tmp, req, n) || rename(tmp, in_drive("REQ")) != 0) {
+    snprintf(tmp, sizeof tmp, "%s", in_drive("REQ.TMP").path);
+    if (!write_file(tmp, req, n) || rename(tmp, in_drive("REQ").path) != 0) {
         snprintf(err, errsize, "cannot write the request in %s: %s", s.drive, strerror(errno));
         end();
         return false;

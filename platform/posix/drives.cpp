@@ -27,20 +27,15 @@ char cwd[path_size];
 
 dos::drive_map map = dos::whole_tree_as_c();
 int current = 2;  // the drive that holds the working directory, or os::no_drive
-
-// Does the host directory root hold the path p (p itself, or a path below it)?
-//   /srv/dos holds /srv/dos and /srv/dos/bbs, not /srv/dosx     / holds every path
-bool holds(const char *root, const char *p)
-{
-    size_t n = strlen(root);
-    if (n == 1 && root[0] == '/') return true;
-    return strncmp(root, p, n) == 0 && (p[n] == 0 || p[n] == '/');
-}
+bool given_map;   // MSGSWEEP_DRIVES gave the map
+int order[dos::drive_count];  // the drives in the order given
+int count;
+char seen[path_size];  // the working directory the current drive was found for
 
 // The drive whose directory is the longest that holds the working directory (of two with
 // the same directory, the one given first), or os::no_drive. order lists the drives as
 // given.
-int holding_drive(const int *order, int count)
+int holding_drive()
 {
     if (!getcwd(cwd, sizeof cwd)) return os::no_drive;
     int best = os::no_drive;
@@ -68,9 +63,37 @@ int depth_below(const char *root, const char *p)
     return depth;
 }
 
+// Finds the drive that holds the working directory (in cwd), and what the map makes of it.
+// With the working directory on no drive, names without a drive letter are on C:, or on
+// the first drive of the map when it has no C:, and that drive's current directory is its
+// root (where the DOSBox runner starts a DOS program then).
+void place_working_directory()
+{
+    current = holding_drive();
+    int fallback = 2;
+    for (int d = 0; d < dos::drive_count && !map.root[2]; d++)
+        if (map.root[d]) {
+            fallback = d;
+            break;
+        }
+    map.current = current != os::no_drive ? current : fallback;
+    map.working = current != os::no_drive;
+    map.depth = map.working ? depth_below(map.root[current], cwd) : dos::any_depth;
+    memcpy(seen, cwd, sizeof seen);
+}
+
 }  // namespace
 
+bool holds(const char *root, const char *p)
+{
+    size_t n = strlen(root);
+    if (n == 1 && root[0] == '/') return true;
+    return strncmp(root, p, n) == 0 && (p[n] == 0 || p[n] == '/');
+}
+
 const dos::drive_map &drives() { return map; }
+
+bool map_given() { return given_map; }
 
 // The value is a list of LETTER=hostdir entries separated by semicolons; empty entries are
 // passed over. Each letter is one of A to Y, in either case, given once (Z: is the
@@ -85,11 +108,13 @@ bool read_drives(const char *value, char *err, size_t errsize)
     static const char name[] = "MSGSWEEP_DRIVES";
     map = dos::whole_tree_as_c();
     current = 2;
+    given_map = false;
+    count = 0;
     forget_lookups();
     if (!value || !*value) return true;
     dos::drive_map m{};
-    int order[dos::drive_count];
-    int count = 0;
+    int given_order[dos::drive_count];
+    int n_given = 0;
     for (const char *p = value;; p++) {
         size_t n = strcspn(p, ";");
         const char *eq = (const char *)memchr(p, '=', n);
@@ -133,29 +158,20 @@ bool read_drives(const char *value, char *err, size_t errsize)
                 return false;
             }
             m.root[d] = root_text[d];
-            order[count++] = d;
+            given_order[n_given++] = d;
         }
         p += n;
         if (!*p) break;
     }
-    if (count == 0) {
+    if (n_given == 0) {
         snprintf(err, errsize, "%s: no drive is given", name);
         return false;
     }
     map = m;
-    current = holding_drive(order, count);
-    // With the working directory on no drive, names without a drive letter are on C:, or on
-    // the first drive of the map when it has no C:, and that drive's current directory is
-    // its root (where the DOSBox runner starts a DOS program then).
-    int fallback = 2;
-    for (int d = 0; d < dos::drive_count && !m.root[2]; d++)
-        if (m.root[d]) {
-            fallback = d;
-            break;
-        }
-    map.current = current != os::no_drive ? current : fallback;
-    map.working = current != os::no_drive;
-    map.depth = map.working ? depth_below(map.root[current], cwd) : dos::any_depth;
+    memcpy(order, given_order, sizeof order);
+    count = n_given;
+    given_map = true;
+    place_working_directory();
     return true;
 }
 
@@ -173,7 +189,23 @@ bool read_settings(char *err, size_t errsize)
     return true;
 }
 
-int current_drive() { return posix::current; }
+// The working directory may have moved since the last look (renamed on the way, onto
+// another drive or off every drive): the drive that holds it is found again whenever its
+// name changed, and the kept answers, which took it for the old one, are forgotten then.
+int current_drive()
+{
+    using namespace posix;
+    if (!given_map) return current;
+    if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
+    if (strcmp(cwd, seen) != 0) {
+        dos::drive_map before = map;
+        place_working_directory();
+        if (before.current != map.current || before.working != map.working ||
+            before.depth != map.depth)
+            forget_lookups();
+    }
+    return current;
+}
 
 // The working directory below the root of the drive that holds it, in the host's own
 // spelling (a backslash in it is part of a name, as the mapping reads host-spelled bytes);

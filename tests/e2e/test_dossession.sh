@@ -45,7 +45,7 @@ dsweep() {
     shift
     (cd "$T/$name/c/BBS" && clean_exec PATH="$T/wrap:/usr/bin:/bin" TMPDIR="$T/$name/tmp" \
         VORIZA="$T/$name/c/BBS" MSGSWEEP_DRIVES="C=$T/$name/c" ${envs[@]+"${envs[@]}"} \
-        "$MSGSWEEP" "$@" </dev/null >"$T/$name/out" 2>"$T/$name/err")
+        ${AS[@]+"${AS[@]}"} "$MSGSWEEP" "$@" </dev/null >"$T/$name/out" 2>"$T/$name/err")
     echo $? >"$T/$name/rc"
 }
 # left NAME: nothing of the case's session is left: no private directory, no process.
@@ -119,7 +119,17 @@ mkdir -p "$T/longdir/c/BBS/long-name"
     VORIZA="$T/longdir/c/BBS" MSGSWEEP_DRIVES="C=$T/longdir/c" PATH="$T/longdir/c/BBS:/usr/bin" \
     "$MSGSWEEP" /D5 </dev/null >"$T/longdir/out" 2>"$T/longdir/err")
 echo $? >"$T/longdir/rc"
-for c in pe text com; do dsweep $c -- /D5; done
+# They are host programs on drive C:, which a root sweep does not start: the sweep runs as
+# user 65534, who cannot write them or their directories. Left out where that cannot be had.
+host_cases=false
+if unprivileged; then
+    host_cases=true
+    AS=("${AS_NOBODY[@]}")
+    for c in pe text com; do dsweep $c -- /D5; done
+    AS=()
+else
+    echo "pe, text, com: left out (they need root, to sweep as user 65534)"
+fi
 
 wait_until 20 grep -qs '^call' "$T/killed/c/BBS/DOSREC.LOG" || fail "killed: the program did not start"
 # The emulator has its log as standard output and error, and no other descriptor of it.
@@ -176,11 +186,13 @@ left killed
 
 left nine
 
-for c in pe text com; do rc_of $c 2; done
-err_of pe "msgsweep: area 1: cannot run $PT/pe/c/BBS/RARUDU.EXE: it is a Windows program (PE), which this host cannot run"
-err_of text "msgsweep: area 1: cannot run $PT/text/c/BBS/RARUDU.EXE: Exec format error"
-# a .COM image named rarudu.exe is no MZ program: the host's to start, which it cannot
-err_of com "msgsweep: area 1: cannot run $PT/com/c/BBS/RARUDU.EXE: Exec format error"
+if $host_cases; then
+    for c in pe text com; do rc_of $c 2; done
+    err_of pe "msgsweep: area 1: cannot run $PT/pe/c/BBS/RARUDU.EXE: it is a Windows program (PE), which this host cannot run"
+    err_of text "msgsweep: area 1: cannot run $PT/text/c/BBS/RARUDU.EXE: Exec format error"
+    # a .COM image named rarudu.exe is no MZ program: the host's to start, which it cannot
+    err_of com "msgsweep: area 1: cannot run $PT/com/c/BBS/RARUDU.EXE: Exec format error"
+fi
 
 for c in badset globenv nodosbox longdir; do rc_of $c 2; left $c; done
 err_of badset "under DOSBox: MSGSWEEP_DOS_TIMEOUT: '99999999999999999999' is no number of seconds"

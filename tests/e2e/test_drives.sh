@@ -6,7 +6,17 @@
 # The drive map is POSIX's: Windows has drives of its own.
 if [ "$HOST" = win32 ]; then echo "skipped: the drive map is POSIX's"; exit 77; fi
 
-REC=$T/record
+# The stand-in lies on the drives: a host program there is started only by a sweep that
+# could not have written it, so the sweep runs as user 65534 over the tree root owns, and
+# the stand-in records its calls where that user may write.
+if ! unprivileged; then
+    echo "skipped: it needs root, to sweep as user 65534 over a tree that user cannot write"
+    exit 77
+fi
+RUN=("${AS_NOBODY[@]}")
+mkdir "$T/rec"
+nobody_writes "$T/rec"
+REC=$T/rec/record
 ran() { grep '^exe=' "$REC" | sort -u; }
 P=$(cd "$T" && pwd -P)
 C=$P/dosc

@@ -172,8 +172,10 @@ void close_file(int h)
     open_files.at((size_t)h).open = false;
 }
 
-bool find_first(const dos_name &name, char *err, size_t errsize)
+bool find_first(const dos_name &name, found_file *where, char *err, size_t errsize)
 {
+    where->where[0] = 0;
+    where->kept = nullptr;
     auto it = unsearchable.find(name.text);
     snprintf(err, errsize, "%s", it == unsearchable.end() ? "" : it->second.c_str());
     return existing.count(name.text) > 0;
@@ -249,7 +251,9 @@ bool std_open(bool *out_closed)
     return true;
 }
 
-bool run_program(const program &p, ending *end, char *err, size_t errsize)
+void search_anew() {}
+
+run_result run_program(const program &p, ending *end, char *err, size_t errsize)
 {
     Exec e{p.fullname.text, p.fullname.hostlen, p.name,
            std::string((const char *)p.tail + 1, p.tail[0]),
@@ -258,7 +262,7 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
     execs.push_back(e);
     if (exec_fails) {
         snprintf(err, errsize, "cannot run %s: Permission denied", p.fullname.text);
-        return false;
+        return run_result::failed;
     }
     end->killed = exec_signal != 0;
     end->number = exec_signal;
@@ -267,7 +271,7 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
     if (exec_signal)
         snprintf(end->cause, sizeof end->cause, "signal %d (Fake signal)%s", exec_signal,
                  exec_core ? ", core dumped" : "");
-    return true;
+    return run_result::ran;
 }
 
 }  // namespace os

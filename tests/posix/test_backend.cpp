@@ -191,9 +191,16 @@ struct Call {
     size_t hostlen;
     std::vector<unsigned char> tail;
     std::string block;
-    os::program prog() const
+    os::found_file found{};
+    // The program as the sweep hands it on: with where the search found it (nowhere when
+    // it found nothing).
+    os::program prog()
     {
-        return {{fullname.c_str(), hostlen}, "rarudu.exe", tail.data(), block.data(), block.size()};
+        char err[256];
+        if (!os::find_first({fullname.c_str(), hostlen}, &found, err, sizeof err))
+            found.where[0] = 0;
+        return {{fullname.c_str(), hostlen}, &found, "rarudu.exe", tail.data(), block.data(),
+                block.size()};
     }
 };
 
@@ -226,7 +233,7 @@ TEST_F(Run, TailWordsAndBlockStringsReachTheChildAndItsEndIsTold)
 
     spawn_error = 0;
     spawn_signal = 11;
-    ASSERT_TRUE(os::run_program(c.prog(), &end, err, sizeof err)) << err;
+    ASSERT_EQ(os::run_program(c.prog(), &end, err, sizeof err), os::run_result::ran) << err;
     EXPECT_EQ(spawn_path, prog);  // the host name, found in its lower-case spelling
     EXPECT_EQ(spawn_argv, (std::vector<std::string>{"rarudu.exe", "/D", "C:\\MAIL\\GENERAL\\",
                                                     "50", "/D30", "/RX"}));
@@ -239,7 +246,7 @@ TEST_F(Run, TailWordsAndBlockStringsReachTheChildAndItsEndIsTold)
     // An empty tail: the program's name alone. Ctrl-C's signal is the operator's.
     c = MakeCall(d.path, "");
     spawn_signal = SIGINT;
-    ASSERT_TRUE(os::run_program(c.prog(), &end, err, sizeof err)) << err;
+    ASSERT_EQ(os::run_program(c.prog(), &end, err, sizeof err), os::run_result::ran) << err;
     EXPECT_EQ(spawn_argv, (std::vector<std::string>{"rarudu.exe"}));
     EXPECT_TRUE(end.killed);
     EXPECT_TRUE(end.interrupt);
@@ -257,7 +264,7 @@ TEST_F(Run, FailedStartIsReportedWithItsReason)
     };
     for (const auto &[e, why] : cases) {
         spawn_error = e;
-        EXPECT_FALSE(os::run_program(c.prog(), &end, err, sizeof err));
+        EXPECT_NE(os::run_program(c.prog(), &end, err, sizeof err), os::run_result::ran);
         EXPECT_EQ(std::string(err), "cannot run " + prog + ": " + why);
         EXPECT_FALSE(end.killed);
     }
@@ -280,7 +287,7 @@ TEST_F(Run, FailedStartIsReportedWithItsReason)
     spawn_error = ENOENT;
     for (const auto &[text, why] : missing) {
         d.put("rarudu.exe", text, 0755);
-        EXPECT_FALSE(os::run_program(c.prog(), &end, err, sizeof err));
+        EXPECT_NE(os::run_program(c.prog(), &end, err, sizeof err), os::run_result::ran);
         EXPECT_EQ(std::string(err), "cannot run " + prog + ": " + why);
     }
     spawn_error = 0;
@@ -288,7 +295,7 @@ TEST_F(Run, FailedStartIsReportedWithItsReason)
     // A name that maps to nothing never reaches the start call.
     spawn_path.clear();
     c.fullname = d.path + "\\NONE.EXE";
-    EXPECT_FALSE(os::run_program(c.prog(), &end, err, sizeof err));
+    EXPECT_NE(os::run_program(c.prog(), &end, err, sizeof err), os::run_result::ran);
     EXPECT_EQ(std::string(err), "cannot run " + c.fullname + ": No such file or directory");
     EXPECT_EQ(spawn_path, "");
 }
@@ -444,6 +451,7 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
         os::close_file(h);
         return true;
     };
+    os::found_file where;
     char buf[4096];
     const std::string cd = "C=" + r + "/c;D=" + r + "/c/cd";
     In("/c/BBS/Mail");
@@ -456,8 +464,8 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
     // DOS names on the drives, a host-form name from the host's root.
     EXPECT_TRUE(opens("C:\\BBS\\DUZOVE.BBS", 0));
     EXPECT_TRUE(opens("\\BBS\\DUZOVE.BBS", 0));
-    EXPECT_TRUE(os::find_first({"D:\\X", 0}, buf, sizeof buf));
-    EXPECT_FALSE(os::find_first({"C:\\HOST", 0}, buf, sizeof buf));
+    EXPECT_TRUE(os::find_first({"D:\\X", 0}, &where, buf, sizeof buf));
+    EXPECT_FALSE(os::find_first({"C:\\HOST", 0}, &where, buf, sizeof buf));
     std::string hostdir = r + "/host";
     EXPECT_TRUE(opens(hostdir + "\\LIST", hostdir.size()));
     // ".." of DOS text stops at C:'s root, two directories above the working directory.
@@ -471,7 +479,7 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
     EXPECT_EQ(os::current_drive(), 3);
     EXPECT_EQ(dir(3), "x");
     EXPECT_EQ(dir(2), "");
-    EXPECT_FALSE(os::find_first({"\\BBS", 0}, buf, sizeof buf));  // \ is D:'s root now
+    EXPECT_FALSE(os::find_first({"\\BBS", 0}, &where, buf, sizeof buf));  // \ is D:'s root now
 
     // On no drive: the working directory in host form; names without a drive letter on C:.
     In("/out");
@@ -482,7 +490,7 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
     EXPECT_TRUE(opens("\\BBS\\DUZOVE.BBS", 0));
     // ... and on the first drive of a map without C:.
     ASSERT_TRUE(posix::read_drives(("E=" + r + "/c;D=" + r + "/d").c_str(), err, sizeof err));
-    EXPECT_TRUE(os::find_first({"\\BIN", 0}, buf, sizeof buf));
+    EXPECT_TRUE(os::find_first({"\\BIN", 0}, &where, buf, sizeof buf));
 }
 
 // The host's colon-separated PATH in DOS form: a DOS entry with a drive letter keeps its

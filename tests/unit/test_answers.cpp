@@ -25,6 +25,9 @@ struct Tree : HostTree {
     int next_id = 1;
     std::deque<std::pair<dos::watch_event, std::string>> queued;
     std::set<int> stopped;            // ids unwatched
+    std::map<std::string, unsigned> mode;  // a directory's mode, as its identity shows it
+    unsigned long long generation = 0;     // changed: every directory is another one
+    int looks = 0;                         // identities asked
 };
 
 Tree *tree;
@@ -67,7 +70,18 @@ void Unwatch(int id)
     tree->queued.push_back({{dos::watch_event::ended, id, nullptr}, ""});
 }
 
-const dos::change_watch watch{Watch, Changes, Unwatch};
+// The identity of a directory of the tree: its name stands for which directory it is, and
+// its mode for its permissions.
+bool Identity(const char *dir, dos::dir_identity *id)
+{
+    std::string d = dir;
+    if (!tree->entries.count(d) && d != "/" && d != ".") return false;
+    tree->looks++;
+    *id = {std::hash<std::string>{}(d) + tree->generation, 0, tree->mode[d], 0, 0};
+    return true;
+}
+
+const dos::change_watch watch{Watch, Changes, Unwatch, Identity};
 
 class Answers : public ::testing::Test {
 protected:
@@ -82,10 +96,11 @@ protected:
         t.queued.clear();
         t.stopped.clear();
     }
+    unsigned char *note = nullptr;
     std::string Look(const char *name, R want, size_t size = 256, size_t hostlen = 0)
     {
         char host[256] = "unchanged";
-        EXPECT_EQ(dos::look_up(name, hostlen, whole, host, size, dir, watch), want) << name;
+        EXPECT_EQ(dos::look_up(name, hostlen, whole, host, size, dir, watch, &note), want) << name;
         return host;
     }
     // Queues a change in the watched directory d (an id not in use when d is not watched).
@@ -242,7 +257,7 @@ TEST_F(Answers, UnwatchedNotKeptAndTooLongNotCut)
     EXPECT_EQ(fresh, R::absent);  // it does not fit
     std::string made = small;
     memcpy(small, "xxxxxxx", 8);
-    EXPECT_EQ(dos::look_up("\\TOOLS\\RARUDU.EXE", 0, whole, small, sizeof small, dir, watch), fresh);
+    EXPECT_EQ(dos::look_up("\\TOOLS\\RARUDU.EXE", 0, whole, small, sizeof small, dir, watch, &note), fresh);
     EXPECT_EQ(std::string(small), made);
     EXPECT_EQ(Look("\\TOOLS\\RARUDU.EXE", R::found), "/tools/Rarudu.Exe");
 
@@ -253,9 +268,9 @@ TEST_F(Answers, UnwatchedNotKeptAndTooLongNotCut)
     t.entries.insert(longdir + "/rarudu.exe");
     std::string name = longdir + "\\RARUDU.EXE";
     char host[512];
-    EXPECT_EQ(dos::look_up(name.c_str(), longdir.size(), whole, host, sizeof host, dir, watch), R::found);
+    EXPECT_EQ(dos::look_up(name.c_str(), longdir.size(), whole, host, sizeof host, dir, watch, &note), R::found);
     first = t.asked();
-    EXPECT_EQ(dos::look_up(name.c_str(), longdir.size(), whole, host, sizeof host, dir, watch), R::found);
+    EXPECT_EQ(dos::look_up(name.c_str(), longdir.size(), whole, host, sizeof host, dir, watch, &note), R::found);
     EXPECT_EQ(std::string(host), longdir + "/rarudu.exe");
     EXPECT_GT(t.asked(), first);
 }
