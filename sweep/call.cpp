@@ -79,8 +79,9 @@ static bool add(char *full, size_t size, size_t *k, const char *s, size_t n, boo
 // working directory /w lies on no drive of the map), names on the current drive get no
 // drive letter, and the working directory is the current one:
 //   (current directory) -> /w\RARUDU.EXE         bin        -> /w/bin\RARUDU.EXE
-//   \util               -> \UTIL\RARUDU.EXE      ..\net     -> /w\..\NET\RARUDU.EXE
+//   \util               -> \UTIL\RARUDU.EXE      ..\net     -> ..\NET\RARUDU.EXE
 //   D:                  -> D:\RARUDU.EXE         (empty)    -> \RARUDU.EXE
+// (A DOS name always lies on a drive: ..\net is on the current drive, from its root.)
 static bool place(const char *entry, size_t len, const char *name, int drive, curdir_fn curdir,
                   char *full, size_t size, size_t *hostlen)
 {
@@ -99,7 +100,11 @@ static bool place(const char *entry, size_t len, const char *name, int drive, cu
     if (!hostpath && (lettered || drive != os::no_drive) &&
         (!add(full, size, &k, &letter, 1) || !add(full, size, &k, ":", 1)))
         return false;
-    if (!fromroot) {
+    // DOS text relative to a working directory on no drive is from the current drive's
+    // root, which the mapping puts it on; only a name in host form is below the working
+    // directory.
+    bool beside = !fromroot && !(entry && !host && !lettered && drive == os::no_drive);
+    if (beside) {
         // A character before the colon that is no letter names no drive, and no current
         // directory either (nor the host's working directory, os::no_drive).
         bool named = letter >= 'A' && letter <= 'Z';

@@ -162,7 +162,8 @@ TEST(Search, FirstMatchEndsIt)
 }
 
 // The working directory /home/w lies on no drive: it is the current directory in host form,
-// and names on the current drive get no drive letter (the backend's map puts them on one).
+// and names on the current drive get no drive letter (the backend's map puts them on one,
+// from its root: a relative entry of DOS text is not below the working directory).
 bool NoDrive(int drive, char *buf, size_t size)
 {
     if (drive == os::no_drive) {
@@ -179,7 +180,7 @@ TEST(Search, WorkingDirectoryOnNoDrive)
     EXPECT_EQ(Find("\\util;bin;..\\Net;;d:sub;@:x;/opt", os::no_drive, NoDrive, &t), "");
     EXPECT_EQ(t.names, (std::vector<std::string>{
                            "/home/w|\\RARUDU.EXE", "|\\UTIL\\RARUDU.EXE",
-                           "/home/w" + sep + "bin|\\RARUDU.EXE", "/home/w|\\..\\NET\\RARUDU.EXE",
+                           "/home/w" + sep + "bin|\\RARUDU.EXE", "|..\\NET\\RARUDU.EXE",
                            "|\\RARUDU.EXE", "D:\\WORK\\Sub|\\SUB\\RARUDU.EXE",
                            "/opt|\\RARUDU.EXE"}));
 }
