@@ -27,7 +27,7 @@ struct Tree : HostTree {
     std::set<int> stopped;            // ids unwatched
     std::map<std::string, unsigned> mode;  // a directory's mode, as its identity shows it
     unsigned long long generation = 0;     // changed: every directory is another one
-    int looks = 0;                         // identities asked
+    int identities = 0;                    // identities asked
 };
 
 Tree *tree;
@@ -76,7 +76,7 @@ bool Identity(const char *dir, dos::dir_identity *id)
 {
     std::string d = dir;
     if (!tree->entries.count(d) && d != "/" && d != ".") return false;
-    tree->looks++;
+    tree->identities++;
     *id = {std::hash<std::string>{}(d) + tree->generation, 0, tree->mode[d], 0, 0};
     return true;
 }
@@ -110,6 +110,37 @@ protected:
         t.queued.push_back({{kind, id, nullptr}, name});
     }
 };
+
+// Changes no event reports are caught at each use: the place an answer was drawn from
+// (the directory that holds the file found, or the last one that exists on the way) is
+// looked at, and another identity or mode makes every answer anew.
+TEST_F(Answers, APlaceWithAnotherIdentityIsAskedAnew)
+{
+    EXPECT_EQ(Look("\\TOOLS\\RARUDU.EXE", R::found), "/tools/Rarudu.Exe");
+    EXPECT_EQ(Look("\\B\\RARUDU.EXE", R::absent), "/b");
+    int first = t.asked();
+    int looked = t.identities;
+    EXPECT_EQ(Look("\\TOOLS\\RARUDU.EXE", R::found), "/tools/Rarudu.Exe");
+    EXPECT_EQ(t.asked(), first);  // kept: one look at /tools, no question
+    EXPECT_EQ(t.identities, looked + 1);
+
+    // /tools with another mode (made unsearchable, say): asked anew.
+    t.mode["/tools"] = 01;
+    EXPECT_EQ(Look("\\TOOLS\\RARUDU.EXE", R::found), "/tools/Rarudu.Exe");
+    EXPECT_GT(t.asked(), first);
+
+    // Every directory another one (a parent renamed, a link's target switched), with the
+    // program now in /b: the absent answer for /b is asked anew too.
+    first = t.asked();
+    t.entries.insert("/b/rarudu.exe");
+    t.generation++;
+    EXPECT_EQ(Look("\\B\\RARUDU.EXE", R::found), "/b/rarudu.exe");
+    EXPECT_GT(t.asked(), first);
+    first = t.asked();
+    EXPECT_EQ(Look("\\B\\RARUDU.EXE", R::found), "/b/rarudu.exe");
+    EXPECT_EQ(t.asked(), first);
+    EXPECT_NE(note, nullptr);  // kept, with its room for the caller's facts
+}
 
 // The questions of one search, asked again and again in the same order and out of it, are
 // answered alike and only the first time by the host.
