@@ -194,13 +194,13 @@ static const char *path_note(os::path_list p)
 
 call_result call_area(long area, const char *areadir, const run_options &opt)
 {
-    if (opt.test_only) {
-        out("RARUDU %s %s %s %s (would have been called)\n", opt.code, areadir, opt.num,
-            opt.exp);
+    if (opt.TESTONLY) {
+        out("RARUDU %s %s %s %s (would have been called)\n", opt.DOCODE, areadir, opt.DONUM,
+            opt.DOEXP);
         return call_result::shown;
     }
     os::path_list p = os::search_path(path_list, sizeof path_list);
-    const char *vals[] = {opt.code, areadir, opt.num, opt.exp};
+    const char *vals[] = {opt.DOCODE, areadir, opt.DONUM, opt.DOEXP};
     make_tail(tail_buf, vals, 4);
     call_result r = call_result::ran;
     // A start that found the program gone may have been given a kept answer the tree no

@@ -215,7 +215,11 @@ void Area(const char *code, const char *dir, const char *num, const char *exp, b
 
 call_result Call(long area)
 {
-    run_options opt{C.code.c_str(), C.num.c_str(), C.exp.c_str(), C.test};
+    run_options opt{};
+    snprintf(opt.DOCODE, sizeof opt.DOCODE, "%s", C.code.c_str());
+    snprintf(opt.DONUM, sizeof opt.DONUM, "%s", C.num.c_str());
+    snprintf(opt.DOEXP, sizeof opt.DOEXP, "%s", C.exp.c_str());
+    opt.TESTONLY = C.test ? -1 : 0;
     call_result r = call_area(area, C.dir.c_str(), opt);
     if (r != call_result::shown) C.calls++;
     if (r == call_result::failed) C.failed++;
