@@ -24,7 +24,7 @@ struct kept_answer {
     size_t hostn;  // strlen(host)
     map_result found;
     size_t placelen;    // the place is host[0, placelen), "." when 0; none when no question
-    bool placed;        // was asked of the host
+    bool placed;        // the place is looked at at each use (see unevented)
     dir_identity place;  // the place's identity when the answer was made
     unsigned char note[note_size];  // the caller's, see look_up
 };
@@ -139,6 +139,7 @@ struct watching {
     bool all_watched;  // every directory consulted so far is watched
     int last_id;       // the watch of the directory the last existence question was about
     bool asked;        // a question went to the host
+    bool linked;       // an existing path on the way is a symbolic link
 };
 
 // Splits a host path into the directory that holds its last component and that component;
@@ -167,7 +168,9 @@ answer watched_exists(const char *host, void *ctx)
     m->asked = true;
     m->last_id = split_path(host, dir, sizeof dir, &last) ? m->w->watch(dir) : -1;
     if (m->last_id < 0 || !note_name(m->last_id, last, strlen(last))) m->all_watched = false;
-    return m->dir->exists(host, m->dir->ctx);
+    answer a = m->dir->exists(host, m->dir->ctx);
+    if (a == answer::yes && !m->linked) m->linked = m->w->linked(host);
+    return a;
 }
 
 // A directory is listed only to find the component just asked about in another case, so the
@@ -192,6 +195,25 @@ size_t place_of(const char *host, size_t hn, map_result found)
     if (found != map_result::found) return hn;
     const char *slash = strrchr(host, '/');
     return !slash ? 0 : slash == host ? 1 : (size_t)(slash - host);
+}
+
+// Could a change that raises no event in the directories consulted alter the answer? When it
+// was drawn through a link, from a drive's directory whose own parents are not consulted,
+// or through a "..", which a working directory moved makes another directory.
+//   /srv/dos/bin/rarudu.exe with C=/srv/dos -> yes    /usr/bin/rarudu.exe from / -> no
+//   bbsbin/rarudu.exe, bbsbin a link        -> yes    ../tools/rarudu.exe        -> yes
+bool unevented(const char *host, const drive_map &drives, bool linked)
+{
+    if (linked) return true;
+    for (const char *p = host; (p = strstr(p, "..")) != nullptr; p += 2)
+        if ((p == host || p[-1] == '/') && (p[2] == 0 || p[2] == '/')) return true;
+    for (int d = 0; d < drive_count; d++) {
+        const char *root = drives.root[d];
+        size_t n = root ? strlen(root) : 0;
+        if (n > 1 && strncmp(host, root, n) == 0 && (host[n] == 0 || host[n] == '/'))
+            return true;
+    }
+    return false;
 }
 
 // Looks at the place of a kept answer: its identity now, into *id.
@@ -236,7 +258,7 @@ map_result look_up(const char *dosname, size_t hostlen, const drive_map &drives,
         *note = a.note;
         return a.found;
     }
-    watching m{&dir, &w, true, -1, false};
+    watching m{&dir, &w, true, -1, false, false};
     host_dir through{watched_exists, watched_list, &m};
     map_result found = map_name(dosname, hostlen, drives, host, size, through);
     size_t hn = size ? strnlen(host, size) : 0;
@@ -245,7 +267,7 @@ map_result look_up(const char *dosname, size_t hostlen, const drive_map &drives,
         kept_answer *a = &answers[answered];
         memcpy(a->host, host, hn + 1);
         a->hostn = hn;
-        a->placed = m.asked;
+        a->placed = m.asked && unevented(host, drives, m.linked);
         a->placelen = place_of(host, hn, found);
         if (a->placed && !identity_now(*a, w, &a->place)) return found;
         // The place was looked at after the mapping: the same answer made once more after the

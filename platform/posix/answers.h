@@ -51,6 +51,9 @@ struct change_watch {
     // The identity of the directory a host path names now, its links followed; false when
     // it names none that can be told.
     bool (*identity)(const char *dir, dir_identity *id);
+    // Is the existing host path a symbolic link? What lies beyond one (its target's
+    // directories) raises no event in the directories the mapping consulted.
+    bool (*linked)(const char *path);
 };
 
 // Room for the caller's own facts about the file a kept answer names (what kind of program
@@ -64,12 +67,14 @@ constexpr size_t note_size = 4864;
 // searched. Every kept answer is dropped on a change that can alter one: an entry whose
 // name equals, without regard to case, one that a mapping looked for in that directory, a
 // watched directory going away, or a change the host cannot narrow down. Any other change
-// (a file made beside a directory on the way) keeps them. Changes no event reports (a
-// directory above a link's target or above a drive's directory renamed, a permission
-// changed, a pseudo file system) are caught at each use: the place the answer was drawn
-// from (the directory that holds the file found, or the last directory that exists on the
-// way to one that is absent) is looked at once, and an identity other than the one kept
-// for it drops every kept answer.
+// (a file made beside a directory on the way) keeps them. Changes no event reports are
+// caught at each use of an answer that could meet one: one drawn through a symbolic link
+// (a directory above its target renamed), from a drive's directory other than the host's
+// root (a directory above it renamed), or through a ".." (its working directory moved):
+// the place the answer was drawn from (the directory that holds the file found, or the
+// last directory that exists on the way to one that is absent) is looked at once, and an
+// identity other than the one kept for it drops every kept answer. (A permission changed
+// is an event; a pseudo file system is not watched.)
 // *note is the room kept with the answer given, or nullptr when it is not kept.
 //   kept: C:\BIN\RARUDU.EXE found in /srv/dos/bin (dev 8, ino 12)
 //   /srv/dos/bin now dev 8, ino 12, same mode and owner   -> the kept answer

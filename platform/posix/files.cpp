@@ -69,9 +69,15 @@ static bool host_identity(const char *dir, dos::dir_identity *id)
     return true;
 }
 
+static bool host_linked(const char *path)
+{
+    struct stat st;
+    return lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 static dos::host_dir host_tree(lookup_failure *why) { return {host_exists, host_list, why}; }
 static const dos::change_watch host_watch = {watch_dir, watch_changes, watch_drop,
-                                             host_identity};
+                                             host_identity, host_linked};
 
 dos::map_result look_up(const char *dosname, size_t hostlen, char *host, size_t size,
                         lookup_failure *why, unsigned char **note)

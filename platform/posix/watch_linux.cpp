@@ -34,8 +34,10 @@ constexpr long hold_ns = 100000;
 static bool holding;
 static struct timespec checked;  // when the check that holds was made
 
+// IN_ATTRIB: a permission or owner changed, of the directory or of an entry in it (an
+// entry's comes with its name), changes who may search what the answers were drawn from.
 static const unsigned watch_mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                   IN_DELETE_SELF | IN_MOVE_SELF;
+                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB;
 
 // File systems known to be local, whose every change inotify reports: a directory on any
 // other (NFS, SMB, FUSE, Ceph, AFS, 9P, OCFS2, GFS2, vboxsf, procfs and the like, or one

@@ -28,6 +28,7 @@ struct Tree : HostTree {
     std::map<std::string, unsigned> mode;  // a directory's mode, as its identity shows it
     unsigned long long generation = 0;     // changed: every directory is another one
     int identities = 0;                    // identities asked
+    std::set<std::string> links;           // the paths that are symbolic links
 };
 
 Tree *tree;
@@ -81,7 +82,9 @@ bool Identity(const char *dir, dos::dir_identity *id)
     return true;
 }
 
-const dos::change_watch watch{Watch, Changes, Unwatch, Identity};
+bool Linked(const char *path) { return tree->links.count(path) > 0; }
+
+const dos::change_watch watch{Watch, Changes, Unwatch, Identity, Linked};
 
 class Answers : public ::testing::Test {
 protected:
@@ -111,11 +114,17 @@ protected:
     }
 };
 
-// Changes no event reports are caught at each use: the place an answer was drawn from
-// (the directory that holds the file found, or the last one that exists on the way) is
-// looked at, and another identity or mode makes every answer anew.
+// Changes no event reports are caught at each use of an answer drawn through a link: the
+// place it was drawn from (the directory that holds the file found, or the last one that
+// exists on the way) is looked at, and another identity or mode makes every answer anew.
+// An answer drawn through no link, from the host's root, is not looked at: events cover it.
 TEST_F(Answers, APlaceWithAnotherIdentityIsAskedAnew)
 {
+    EXPECT_EQ(Look("\\A\\RARUDU.EXE", R::found), "/a/rarudu.exe");
+    int none = t.identities;
+    EXPECT_EQ(Look("\\A\\RARUDU.EXE", R::found), "/a/rarudu.exe");
+    EXPECT_EQ(t.identities, none);
+    t.links = {"/tools", "/b"};
     EXPECT_EQ(Look("\\TOOLS\\RARUDU.EXE", R::found), "/tools/Rarudu.Exe");
     EXPECT_EQ(Look("\\B\\RARUDU.EXE", R::absent), "/b");
     int first = t.asked();
