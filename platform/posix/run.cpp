@@ -353,7 +353,14 @@ bool may_start(const char *host, unsigned char *note, char *why, size_t size)
     }
     struct stat st;
     static char found[os::path_size];
-    if (stat(host, &st) != 0 || !realpath(host, v.real)) return true;  // its start tells why
+    if (stat(host, &st) != 0) return true;  // its start fails, and tells why
+    errno = 0;
+    if (!realpath(host, v.real) || !as_written(host, found, sizeof found)) {
+        snprintf(why, size, "where it lies cannot be told (%s), so it may lie on a drive of "
+                 "the drive map, where a DOS program could have written it; install it "
+                 "elsewhere", strerror(errno ? errno : ENAMETOOLONG));
+        return false;
+    }
     v.count = 0;
     bool room = true;
     auto keep = [&](const char *p) {
@@ -361,9 +368,9 @@ bool may_start(const char *host, unsigned char *note, char *why, size_t size)
         else room = false;
     };
     keep(host);
-    const char *paths[2] = {as_written(host, found, sizeof found) ? found : nullptr, v.real};
+    const char *paths[2] = {found, v.real};
     for (const char *p : paths) {
-        int d = p ? drive_holding(map, p) : -1;
+        int d = drive_holding(map, p);
         if (d < 0) continue;
         if (geteuid() == 0) {
             snprintf(why, size, "it is a host program on drive %c: of the drive map, and a "
@@ -385,7 +392,6 @@ bool may_start(const char *host, unsigned char *note, char *why, size_t size)
         });
         if (!ok) return false;
     }
-    if (!paths[0]) room = false;
     if (st.st_nlink > 1 && user_can_write(host)) {
         snprintf(why, size, "it has %lu hard links, and another may lie on a drive of the "
                  "drive map, where a DOS program could write it: the sweep's user can write "
