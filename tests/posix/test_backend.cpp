@@ -590,13 +590,14 @@ TEST_F(HostRule, WritableFilesAndDirectoriesHardLinksAndRoot)
     std::vector<std::string> got = Verdicts(65534, paths);
     ASSERT_EQ(got.size(), paths.size());
     for (size_t i = 0; i < got.size(); i++) {
-        if (cases[i].verdict == "start")
+        if (cases[i].verdict == "start") {
             EXPECT_EQ(got[i], "start") << cases[i].path;
-        else
+        } else {
             EXPECT_NE(got[i].find(cases[i].verdict), std::string::npos)
                 << cases[i].path << ": " << got[i];
-        if (got[i] != "start")
-            EXPECT_NE(got[i].find("install it outside the drive map"), std::string::npos) << got[i];
+            EXPECT_NE(got[i].find("install it outside the drive map"), std::string::npos)
+                << got[i];
+        }
     }
 
     // A root sweep starts none from a drive, and one outside as before.
