@@ -139,7 +139,6 @@ struct watching {
     bool all_watched;  // every directory consulted so far is watched
     int last_id;       // the watch of the directory the last existence question was about
     bool asked;        // a question went to the host
-    bool linked;       // an existing path on the way is a symbolic link
 };
 
 // Splits a host path into the directory that holds its last component and that component;
@@ -168,9 +167,7 @@ answer watched_exists(const char *host, void *ctx)
     m->asked = true;
     m->last_id = split_path(host, dir, sizeof dir, &last) ? m->w->watch(dir) : -1;
     if (m->last_id < 0 || !note_name(m->last_id, last, strlen(last))) m->all_watched = false;
-    answer a = m->dir->exists(host, m->dir->ctx);
-    if (a == answer::yes && !m->linked) m->linked = m->w->linked(host);
-    return a;
+    return m->dir->exists(host, m->dir->ctx);
 }
 
 // A directory is listed only to find the component just asked about in another case, so the
@@ -258,7 +255,7 @@ map_result look_up(const char *dosname, size_t hostlen, const drive_map &drives,
         *note = a.note;
         return a.found;
     }
-    watching m{&dir, &w, true, -1, false, false};
+    watching m{&dir, &w, true, -1, false};
     host_dir through{watched_exists, watched_list, &m};
     map_result found = map_name(dosname, hostlen, drives, host, size, through);
     size_t hn = size ? strnlen(host, size) : 0;
@@ -267,8 +264,15 @@ map_result look_up(const char *dosname, size_t hostlen, const drive_map &drives,
         kept_answer *a = &answers[answered];
         memcpy(a->host, host, hn + 1);
         a->hostn = hn;
-        a->placed = m.asked && unevented(host, drives, m.linked);
         a->placelen = place_of(host, hn, found);
+        a->placed = false;
+        if (m.asked) {
+            char c = a->host[a->placelen];
+            a->host[a->placelen] = 0;
+            bool linked = w.linked(a->placelen ? a->host : ".");
+            a->host[a->placelen] = c;
+            a->placed = unevented(host, drives, linked);
+        }
         if (a->placed && !identity_now(*a, w, &a->place)) return found;
         // The place was looked at after the mapping: the same answer made once more after the
         // look shows that no change came between the two.

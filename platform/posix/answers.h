@@ -51,8 +51,9 @@ struct change_watch {
     // The identity of the directory a host path names now, its links followed; false when
     // it names none that can be told.
     bool (*identity)(const char *dir, dir_identity *id);
-    // Is the existing host path a symbolic link? What lies beyond one (its target's
-    // directories) raises no event in the directories the mapping consulted.
+    // Is the existing host path, or a directory on its way, a symbolic link? What lies
+    // beyond one (its target's directories) raises no event in the directories the mapping
+    // consulted.
     bool (*linked)(const char *path);
 };
 

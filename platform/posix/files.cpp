@@ -69,10 +69,24 @@ static bool host_identity(const char *dir, dos::dir_identity *id)
     return true;
 }
 
+// Each directory on the way and the path itself, one lstat each.
+//   /srv/bbsbin/x with /srv/bbsbin a link -> yes    bin/x, no link -> no
 static bool host_linked(const char *path)
 {
-    struct stat st;
-    return lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+    static char at[path_size];
+    size_t n = strnlen(path, sizeof at);
+    if (n >= sizeof at) return true;  // cannot be told: taken as linked
+    memcpy(at, path, n + 1);
+    for (size_t i = 1; i <= n; i++) {
+        if (i < n && at[i] != '/') continue;
+        char c = at[i];
+        at[i] = 0;
+        struct stat st;
+        bool link = lstat(at, &st) == 0 && S_ISLNK(st.st_mode);
+        at[i] = c;
+        if (link) return true;
+    }
+    return false;
 }
 
 static dos::host_dir host_tree(lookup_failure *why) { return {host_exists, host_list, why}; }

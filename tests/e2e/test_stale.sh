@@ -68,6 +68,15 @@ prog "$R5/app/v2/bin" v2-upper RARUDU.EXE
 prog "$R5/work/fallback" upper-fallback
 ln -s v1 "$R5/app/current"
 ln -s ../app/current/bin "$R5/work/bbsbin"
+# A link found in another letter case, on a PATH entry of DOS text (every name matched
+# without regard to case; the link itself is found by listing its directory).
+R6=$P/mixed
+mkdir -p "$R6/app/v1/bin" "$R6/work"
+prog "$R6/app/v2/bin" v2-mixed
+prog "$R6/work/fallback" mixed-fallback
+ln -s v1 "$R6/app/current"
+ln -s ../app/current/bin "$R6/work/BbsBin"
+DOSR6=$(printf '%s' "$R6/work" | tr / '\\')
 chmod 755 "$T"
 
 # Each row: its name, the working directory, MSGSWEEP_DRIVES, PATH, the change made while
@@ -80,6 +89,7 @@ the same, RARUDU.EXE in upper case|$R5/work||bbsbin:fallback|ln -sfn v2 $R5/app/
 parent of a drive's directory renamed|$R2|C=$R2/top/dos|C:\\BIN1:C:\\BIN2|mv $R2/top $R2/top.old && mv $R2/new $R2/top|$R2|NEW-BIN1
 working directory moved off its drive|$R3/dos/BBS|C=$R3/dos|$R3/pathbin|mv $R3/dos/BBS $R3/BBS|$R3/BBS|in-the-working-directory
 search directory made unsearchable|$R4/work||one:two|chmod 000 $R4/work/one|$R4/work|two
+a link in another letter case|$R6/work||$DOSR6\\BBSBIN:fallback|ln -sfn v2 $R6/app/current|$R6/work|v2-mixed
 a /proc entry on PATH|$P/proc||/proc/$CDPID/cwd:fallback|echo $P/proc/d2 >$CTL/cd && read x <$CTL/cdok|$P/proc|proc-d2
 EOF
 }
