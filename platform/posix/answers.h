@@ -75,7 +75,8 @@ constexpr size_t note_size = 4864;
 // the place the answer was drawn from (the directory that holds the file found, or the
 // last directory that exists on the way to one that is absent) is looked at once, and an
 // identity other than the one kept for it drops every kept answer. (A permission changed
-// is an event; a pseudo file system is not watched.)
+// on the way raises no event: a start that then cannot reach the file found has the
+// search made anew. A pseudo file system is not watched.)
 // *note is the room kept with the answer given, or nullptr when it is not kept.
 //   kept: C:\BIN\RARUDU.EXE found in /srv/dos/bin (dev 8, ino 12)
 //   /srv/dos/bin now dev 8, ino 12, same mode and owner   -> the kept answer

@@ -34,10 +34,12 @@ constexpr long hold_ns = 100000;
 static bool holding;
 static struct timespec checked;  // when the check that holds was made
 
-// IN_ATTRIB: a permission or owner changed, of the directory or of an entry in it (an
-// entry's comes with its name), changes who may search what the answers were drawn from.
+// No IN_ATTRIB: every file removed in a busy directory on the way (/tmp) would raise one
+// (its link count), to be read and passed over. A permission changed on the way shows at
+// the start instead, which then fails with EACCES on a file it cannot reach, and the
+// search is made anew (os::run_result::unreachable).
 static const unsigned watch_mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB;
+                                   IN_DELETE_SELF | IN_MOVE_SELF;
 
 // File systems known to be local, whose every change inotify reports: a directory on any
 // other (NFS, SMB, FUSE, Ceph, AFS, 9P, OCFS2, GFS2, vboxsf, procfs and the like, or one

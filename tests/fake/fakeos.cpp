@@ -39,6 +39,8 @@ int lock_answer = (int)os::lock_result::held;
 std::vector<std::pair<std::string, size_t>> opened;
 std::vector<Exec> execs;
 bool exec_fails;
+int exec_unreachable;
+int searches_anew;
 int exec_signal;
 bool exec_core;
 std::vector<unsigned char> random_bytes;
@@ -95,6 +97,8 @@ void reset()
     opened.clear();
     execs.clear();
     exec_fails = false;
+    exec_unreachable = 0;
+    searches_anew = 0;
     exec_signal = 0;
     exec_core = false;
     random_bytes.clear();
@@ -251,7 +255,7 @@ bool std_open(bool *out_closed)
     return true;
 }
 
-void search_anew() {}
+void search_anew() { fake::searches_anew++; }
 
 run_result run_program(const program &p, ending *end, char *err, size_t errsize)
 {
@@ -260,6 +264,11 @@ run_result run_program(const program &p, ending *end, char *err, size_t errsize)
            {}, std::string(p.env, p.envlen)};
     for (const char *s = p.env; *s; s += strlen(s) + 1) e.envp.push_back(s);
     execs.push_back(e);
+    if (exec_unreachable > 0) {
+        exec_unreachable--;
+        snprintf(err, errsize, "cannot run %s: No such file or directory", p.fullname.text);
+        return run_result::unreachable;
+    }
     if (exec_fails) {
         snprintf(err, errsize, "cannot run %s: Permission denied", p.fullname.text);
         return run_result::failed;

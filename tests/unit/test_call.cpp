@@ -332,6 +332,31 @@ TEST(Call, FailuresPrintOnlyTheNewlineAndAreCounted)
     EXPECT_EQ(C.failed, 3);
 }
 
+// A start that finds the program found gone makes the search anew, once, before the area is
+// given up: a kept answer the tree no longer bears out is not the area's failure.
+TEST(Call, UnreachableProgramIsSearchedForAnewOnce)
+{
+    fake::reset();
+    fake::curdir = "BBS";
+    fake::existing = {"C:\\BBS\\RARUDU.EXE"};
+    Area("/D", "C:\\A\\", "1", "", false);
+    fake::exec_unreachable = 1;
+    call_result r{};
+    Output o = Captured([&] { r = Call(1); });
+    EXPECT_EQ(r, call_result::ran);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(fake::searches_anew, 1);
+    EXPECT_EQ(fake::execs.size(), 2u);
+
+    fake::execs.clear();
+    fake::exec_unreachable = 2;
+    o = Captured([&] { r = Call(2); });
+    EXPECT_EQ(r, call_result::failed);
+    EXPECT_EQ(o.err, "msgsweep: area 2: cannot run C:\\BBS\\RARUDU.EXE: No such file or directory\n");
+    EXPECT_EQ(fake::searches_anew, 2);
+    EXPECT_EQ(fake::execs.size(), 2u);  // one search anew, not more
+}
+
 // A search list the host has but cannot hand over whole is said to be so, not taken for no
 // search list at all.
 TEST(Call, PathTooLongIsToldApartFromNotFound)
