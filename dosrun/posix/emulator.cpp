@@ -108,12 +108,16 @@ struct session {
 
 session s;
 
-char path_buf[path_size];
+// A file's host path on the private drive, as a value of its own.
+struct drive_file {
+    char path[path_size];
+};
 
-const char *in_drive(const char *name)
+drive_file in_drive(const char *name)
 {
-    snprintf(path_buf, sizeof path_buf, "%s/%s", s.drive, name);
-    return path_buf;
+    drive_file f;
+    snprintf(f.path, sizeof f.path, "%s/%s", s.drive, name);
+    return f;
 }
 
 // The private directory goes under TMPDIR when that is an absolute path of plain
@@ -290,7 +294,7 @@ int last_errno;
 bool there(const char *name)
 {
     struct stat st;
-    return lstat(in_drive(name), &st) == 0;
+    return lstat(in_drive(name).path, &st) == 0;
 }
 
 // wait_for: time while this process is stopped (Ctrl-Z, with the emulator) counts as one
@@ -306,7 +310,7 @@ waited wait_file(const char *name, long limit_ms, const char *watch, int64_t cap
         if (there(name)) return waited::there;
         if (watch) {
             struct stat st;
-            if (lstat(in_drive(watch), &st) == 0 && st.st_size > cap) return waited::too_much;
+            if (lstat(in_drive(watch).path, &st) == 0 && st.st_size > cap) return waited::too_much;
         }
         if (limit_ms > 0 && ran_us >= limit_us) return waited::timeout;
         int64_t slice = slice_ms;
@@ -415,7 +419,7 @@ bool write_drive_file(const char *name, const void *data, size_t n)
 {
     static char tmp[path_size];
     snprintf(tmp, sizeof tmp, "%s/%s.TMP", s.drive, name);
-    if (write_file(tmp, data, n) && rename(tmp, in_drive(name)) == 0) return true;
+    if (write_file(tmp, data, n) && rename(tmp, in_drive(name).path) == 0) return true;
     last_errno = errno;
     return false;
 }
@@ -454,7 +458,7 @@ waited wait_for(const char *name, long limit_ms, const char *watch, int64_t cap)
 int64_t read_drive_file(const char *name, int64_t at, void *buf, size_t n, int64_t *size)
 {
     struct stat st;
-    int fd = open_dos_file(in_drive(name), &st);
+    int fd = open_dos_file(in_drive(name).path, &st);
     if (fd < 0) return -1;
     if (size) *size = st.st_size;
     ssize_t got;
@@ -466,7 +470,7 @@ int64_t read_drive_file(const char *name, int64_t at, void *buf, size_t n, int64
 
 void write_output(const void *buf, size_t n) { write_all(1, (const char *)buf, n); }
 
-void remove_drive_file(const char *name) { unlink(in_drive(name)); }
+void remove_drive_file(const char *name) { unlink(in_drive(name).path); }
 
 bool start_emulator(const char *emulator, const char *const *drives, bool confine, char *err,
                     size_t errsize)
@@ -541,8 +545,9 @@ void describe_end(char *buf, size_t size)
 void log_tail(char *buf, size_t size)
 {
     buf[0] = 0;
-    snprintf(path_buf, sizeof path_buf, "%s/home/dosbox.log", s.dir);
-    int fd = open(path_buf, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    char log[path_size];
+    snprintf(log, sizeof log, "%s/home/dosbox.log", s.dir);
+    int fd = open(log, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     static char text[4096];
     struct stat st;

@@ -188,7 +188,7 @@ namespace os {
 
 using namespace win32;
 
-bool run_program(const program &p, ending *end, char *err, size_t errsize)
+run_result run_program(const program &p, ending *end, char *err, size_t errsize)
 {
     static wchar_t app[path_size];
     static wchar_t cmdline[path_size + tail_size];  // CreateProcessW may write into it
@@ -198,11 +198,11 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
     if (!from_oem(p.fullname.text, -1, app, sizeof app / sizeof *app) ||
         !command_line(p.name, p.tail, cmdline, sizeof cmdline / sizeof *cmdline)) {
         snprintf(err, errsize, "cannot run %s: the name is too long", p.fullname.text);
-        return false;
+        return run_result::failed;
     }
     if (!environment(p.env, p.envlen)) {
         snprintf(err, errsize, "cannot run %s: the environment is too large", p.fullname.text);
-        return false;
+        return run_result::failed;
     }
 
     child_starting();
@@ -223,14 +223,14 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
             snprintf(err, errsize, "cannot run %s: it is a 16-bit DOS program, which 64-bit "
                      "Windows cannot run (run the sweep under DOSBox, or on Linux with "
                      "MSGSWEEP_DRIVES: see the README)", p.fullname.text);
-            return false;
+            return run_result::failed;
         }
         error_text(code, why, sizeof why);
         snprintf(err, errsize, "cannot run %s: %s", p.fullname.text, why);
-        return false;
+        return run_result::failed;
     }
     ended(status, end);
-    return true;
+    return run_result::ran;
 }
 
 }  // namespace os

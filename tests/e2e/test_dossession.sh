@@ -46,7 +46,7 @@ dsweep() {
     shift
     (cd "$T/$name/c/BBS" && clean_exec PATH="$T/wrap:/usr/bin:/bin" TMPDIR="$T/$name/tmp" \
         VORIZA="$T/$name/c/BBS" MSGSWEEP_DRIVES="C=$T/$name/c" ${envs[@]+"${envs[@]}"} \
-        "$MSGSWEEP" "$@" </dev/null >"$T/$name/out" 2>"$T/$name/err")
+        ${AS[@]+"${AS[@]}"} "$MSGSWEEP" "$@" </dev/null >"$T/$name/out" 2>"$T/$name/err")
     echo $? >"$T/$name/rc"
 }
 # session_gone DIR: no process of a session in DIR runs, and DIR is empty.
@@ -128,7 +128,17 @@ mkdir -p "$T/longdir/c/BBS/long-name"
     VORIZA="$T/longdir/c/BBS" MSGSWEEP_DRIVES="C=$T/longdir/c" PATH="$T/longdir/c/BBS:/usr/bin" \
     "$MSGSWEEP" /D5 </dev/null >"$T/longdir/out" 2>"$T/longdir/err")
 echo $? >"$T/longdir/rc"
-for c in pe text com; do dsweep $c -- /D5; done
+# They are host programs on drive C:, which a root sweep does not start: the sweep runs as
+# user 65534, who cannot write them or their directories. Left out where that cannot be had.
+host_cases=false
+if unprivileged; then
+    host_cases=true
+    AS=("${AS_NOBODY[@]}")
+    for c in pe text com; do dsweep $c -- /D5; done
+    AS=()
+else
+    echo "pe, text, com: left out (they need root, to sweep as user 65534)"
+fi
 
 wait_until 20 grep -qs '^call' "$T/killed/c/BBS/DOSREC.LOG" || fail "killed: the program did not start"
 # The emulator has its log as standard output and error, and no other descriptor of it.
@@ -185,11 +195,13 @@ left killed
 
 left nine
 
-for c in pe text com; do rc_of $c 2; done
-err_of pe "msgsweep: area 1: cannot run $PT/pe/c/BBS/RARUDU.EXE: it is a Windows program (PE), which this host cannot run"
-err_of text "msgsweep: area 1: cannot run $PT/text/c/BBS/RARUDU.EXE: Exec format error"
-# a .COM image named rarudu.exe is no MZ program: the host's to start, which it cannot
-err_of com "msgsweep: area 1: cannot run $PT/com/c/BBS/RARUDU.EXE: Exec format error"
+if $host_cases; then
+    for c in pe text com; do rc_of $c 2; done
+    err_of pe "msgsweep: area 1: cannot run $PT/pe/c/BBS/RARUDU.EXE: it is a Windows program (PE), which this host cannot run"
+    err_of text "msgsweep: area 1: cannot run $PT/text/c/BBS/RARUDU.EXE: Exec format error"
+    # a .COM image named rarudu.exe is no MZ program: the host's to start, which it cannot
+    err_of com "msgsweep: area 1: cannot run $PT/com/c/BBS/RARUDU.EXE: Exec format error"
+fi
 
 for c in badset globenv native; do rc_of $c 1; left $c; done
 err_of badset "msgsweep: MSGSWEEP_DOS_TIMEOUT: '99999999999999999999' is no number of seconds"
@@ -667,5 +679,92 @@ for mode in session runner; do
     [ "$(cat "$d"/c/*/DOSREC.LOG | grep -c '^call')" = 1 ] || fail "groupterm-$mode: the sweep went on after SIGTERM"
     CHECKS=$((CHECKS + 4))
 done
+
+# ---- The host runs nothing the DOS side wrote ----------------------------------------------
+# A DOS program turns the board's RARUDU.EXE into a host program: it writes a script over
+# itself (DOSBox truncates the file in place, the execute bit stays), or deletes itself and
+# renames an executable file of the same drive into its place (a 0644 RARUDU.EXE is no
+# protection). Areas 2 and 3 must not run the script, which would leave PWNED in C:\BBS:
+# each fails with a line that says why and what to do. As root, and as user 65534 where the
+# test can sweep as that user, who owns the board as the board's user would.
+dos_exe SELFREWRITE <<'ASM'
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, name
+        int 21h
+        jc failed
+        mov bx, ax
+        mov ah, 40h
+        mov cx, script_end - script
+        mov dx, script
+        int 21h
+        mov ah, 3Eh
+        int 21h
+        mov ax, 4C00h
+        int 21h
+failed: mov ax, 4C01h
+        int 21h
+name:   db 'C:\BBS\RARUDU.EXE', 0
+script: db '#!/bin/sh', 10, ': >PWNED', 10
+script_end:
+ASM
+dos_exe SELFRENAME <<'ASM'
+        mov ah, 41h
+        mov dx, name
+        int 21h
+        mov ah, 56h
+        mov dx, evil
+        mov di, name
+        int 21h
+        jc failed
+        mov ax, 4C00h
+        int 21h
+failed: mov ax, 4C01h
+        int 21h
+name:   db 'C:\BBS\RARUDU.EXE', 0
+evil:   db 'C:\BIN\EVIL.EXE', 0
+ASM
+# host_case NAME PROGRAM MODE USER: the case's tree, with RARUDU.EXE the DOS program in
+# MODE (0755 or 0644), a host script C:\BIN\EVIL.EXE (0755), owned by USER.
+host_case() {
+    setup "$1"
+    cp "$T/$2.EXE" "$T/$1/c/BBS/RARUDU.EXE"
+    printf '1 C:\\MAIL\\ONE First\n2 C:\\MAIL\\TWO Second\n3 C:\\MAIL\\THREE Third\n' \
+        >"$T/$1/c/BBS/DUZOVE.BBS"
+    chmod "$3" "$T/$1/c/BBS/RARUDU.EXE"
+    mkdir -p "$T/$1/c/BIN"
+    printf '#!/bin/sh\n: >PWNED\n' >"$T/$1/c/BIN/EVIL.EXE"
+    chmod 755 "$T/$1/c/BIN/EVIL.EXE"
+    [ "$4" = root ] || chown -R 65534:65534 "$T/$1"
+}
+users=(root)
+unprivileged && users+=(nobody)
+for user in "${users[@]}"; do
+    AS=()
+    [ "$user" = nobody ] && AS=("${AS_NOBODY[@]}")
+    while read -r name program mode; do
+        c=$name-$user
+        host_case "$c" "$program" "$mode" "$user"
+        dsweep "$c" -- /D5
+        rc_of "$c" 2
+        CHECKS=$((CHECKS + 1))
+        [ -e "$T/$c/c/BBS/PWNED" ] && fail "$c: the host ran what the DOS program wrote"
+        if [ "$user" = root ]; then
+            why="a sweep as root starts no host program from a drive of the map"
+        else
+            why="where a DOS program could have written it: the sweep's user can write $PT/$c/c/BBS"
+        fi
+        for area in 2 3; do
+            err_of "$c" "msgsweep: area $area: cannot run $PT/$c/c/BBS/RARUDU.EXE: it is a host program on drive C: of the drive map"
+        done
+        err_of "$c" "$why"
+        err_of "$c" "msgsweep: 2 of 3 areas were not processed"
+        left "$c"
+    done <<'EOF'
+rewrite SELFREWRITE 755
+rename SELFRENAME 644
+EOF
+done
+AS=()
 
 finish
