@@ -374,6 +374,9 @@ row reach 0 '' MSGSWEEP_DOSBOX="$T/probe"
 # yes nor no is refused at the start, as every bad setting is.
 arow unconfined session 0 '' MSGSWEEP_DOSBOX="$T/probe" MSGSWEEP_DOS_CONFINE=no
 row confineset 1 "MSGSWEEP_DOS_CONFINE: 'maybe' is neither yes nor no" MSGSWEEP_DOS_CONFINE=maybe
+# The normal core, for a host that forbids memory both writable and executable; no other.
+row corenormal 0 '' MSGSWEEP_DOS_CORE=normal
+row coreset 1 "MSGSWEEP_DOS_CORE: 'auto' is neither dynamic nor normal" MSGSWEEP_DOS_CORE=auto
 # A host that cannot confine the emulator (its kernel without Landlock): each DOS call fails
 # with a line that names what is missing, no emulator starts; unless the operator says no.
 if [ -x "$BUILD_DIR/tests/nolandlock" ]; then
