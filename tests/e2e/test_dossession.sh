@@ -97,11 +97,6 @@ setup nine
     MSGSWEEP_DRIVES="C=$T/nine/c" DOSREC_KEY=1 MSGSWEEP_DOS_ENV=DOSREC_KEY "$MSGSWEEP" /D5 \
     </dev/null >/dev/null 2>&1) &
 ninepid=$!
-# The emulator killed while idle between two areas (the sweep stopped after the first
-# call's program has started, until its answer is there and the emulator is gone): the
-# second area runs in a fresh emulator.
-setup idle
-dsweep idle DOSREC_WAIT=2 MSGSWEEP_DOS_ENV=DOSREC_WAIT -- /D5 &
 # An emulator that ends before it is ready: the first area fails so, the second at once
 # with the same line, without another start.
 setup nostart
@@ -158,26 +153,10 @@ CHECKS=$((CHECKS + 1))
 pkill -KILL -f "$T/killed/tmp/msgsweep-dos" || fail "killed: no emulator to kill"
 wait_until 20 grep -qs '^call' "$T/nine/c/BBS/DOSREC.LOG" || fail "nine: the program did not start"
 kill -KILL "$ninepid"
-# sweep_in DIR: the pid of the sweep (not its supervisor, a fork of it) working in DIR.
-sweep_in() {
-    local p
-    for p in $(pgrep -xf "$MSGSWEEP /D5"); do
-        [ "$(readlink "/proc/$p/cwd")" = "$1" ] || continue
-        [ "$(ps -o comm= -p "$(ps -o ppid= -p "$p")")" = msgsweep ] || echo "$p"
-    done
-}
-wait_until 20 grep -qs '^call' "$T/idle/c/BBS/DOSREC.LOG" || fail "idle: the program did not start"
-idlepid=$(sweep_in "$PT/idle/c/BBS")
-[ -n "$idlepid" ] || fail "idle: no sweep to stop"
-kill -STOP "${idlepid:-0}"
-idle_answered() { ls "$T"/idle/tmp/msgsweep-dos.*/drive/ANS >/dev/null 2>&1; }
 no_emulator() { ! pgrep -f "$1/msgsweep-dos" >/dev/null; }
-wait_until 20 idle_answered || fail "idle: no answer"
-pkill -KILL -f "$T/idle/tmp/msgsweep-dos" || fail "idle: no emulator to kill"
-wait_until 10 no_emulator "$T/idle/tmp" || fail "idle: the emulator did not end"
-kill -CONT "${idlepid:-0}"
 wait_until 20 grep -qs '^call' "$T/group/c/BBS/DOSREC.LOG" || fail "group: the program did not start"
 kill -KILL -- "-$grouppid"
+wait "$grouppid" 2>/dev/null
 wait_until 10 no_emulator "$T/group/tmp" || fail "group: the emulator lives on"
 [ -n "$(ls -A "$T/group/tmp")" ] || fail "group: nothing was left to remove"
 CHECKS=$((CHECKS + 1))
@@ -186,10 +165,10 @@ CHECKS=$((CHECKS + 1))
 # directory alone.
 (cd "$T/group/c/BBS" && exec env -i PATH=/usr/bin:/bin TMPDIR="$T/group/tmp" \
     VORIZA="$T/group/c/BBS" MSGSWEEP_DRIVES="C=$T/group/c" DOSREC_KEY=1 MSGSWEEP_DOS_ENV=DOSREC_KEY \
-    "$MSGSWEEP" /D5 </dev/null >/dev/null 2>&1) &
+    "$MSGSWEEP" /D5 </dev/null >"$T/group/holdout" 2>&1) &
 holdpid=$!
 group_calls() { [ "$(grep -c '^call' "$T/group/c/BBS/DOSREC.LOG")" -ge "$1" ]; }
-wait_until 20 group_calls 2 || fail "group: the second sweep's program did not start"
+wait_until 20 group_calls 2 || { fail "group: the second sweep's program did not start"; cat "$T/group/holdout"; }
 [ "$(ls -A "$T/group/tmp" | wc -l)" = 1 ] || fail "group: left: $(ls -A "$T/group/tmp")"
 holddir=$(ls -A "$T/group/tmp")
 setup group2
@@ -246,14 +225,6 @@ err_of killed "msgsweep: 1 of 2 areas were not processed"
 left killed
 
 left nine
-
-rc_of idle 0
-{ record ' /D C:\MAIL\ONE\ 5' 'C:\BBS' 0 DOSREC_WAIT=2; record ' /D C:\MAIL\TWO\ 5' 'C:\BBS' 0 DOSREC_WAIT=2; } >"$T/idle/want"
-log_of idle | cmp - "$T/idle/want" || { fail "idle: the areas did not run to their end"; log_of idle; }
-[ "$(wc -l <"$T/idle/c/starts")" = 2 ] || fail "idle: $(wc -l <"$T/idle/c/starts") emulator starts, expected two"
-[ -s "$T/idle/err" ] && { fail "idle: standard error"; cat "$T/idle/err"; }
-CHECKS=$((CHECKS + 2))
-left idle
 
 rc_of nostart 2
 for n in 1 2; do
@@ -598,6 +569,38 @@ mark:   db 'C:\BBS\MARK', 0
 s_ran:  db 'RAN', 13, 10, '$'
 ASM
 PROG=$T/GRAB.EXE arow grab session 0 ''
+# The emulator killed while idle between two areas: the sweep stopped while the first
+# call's program waits for C:\BBS\GO, then GO made; once its answer is there the emulator
+# is killed and the sweep continued. The second area runs in a fresh emulator.
+dos_exe WAITGO <<'ASM'
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, s_run
+        int 21h
+        jc .wait
+        mov bx, ax
+        mov ah, 3Eh
+        int 21h
+.wait:  mov ax, 3D00h
+        mov dx, s_go
+        int 21h
+        jnc .go
+        sti
+        hlt
+        jmp .wait
+.go:    mov bx, ax
+        mov ah, 3Eh
+        int 21h
+        mov ah, 9
+        mov dx, s_ran
+        int 21h
+        mov ax, 4C00h
+        int 21h
+s_run:  db 'C:\BBS\RUNNING', 0
+s_go:   db 'C:\BBS\GO', 0
+s_ran:  db 'RAN', 13, 10, '$'
+ASM
+PROG=$T/WAITGO.EXE arow idle session 0 '' MSGSWEEP_DOSBOX="$T/wrap/dosbox"
 # Programs that leave something behind in the first call (when C:\BBS\MARK is not there yet)
 # and write LEFT in the second when they find it: the timer at a divisor of 10, a resident
 # hook of the timer tick that creates C:\BBS\TICK, a DOS date of 1990, upper memory left
@@ -753,6 +756,15 @@ else
     echo "note: no tmpfs could be mounted: the full file system row is not run"
 fi
 
+d=$T/a/idle-session
+wait_until 20 test -e "$d/c/BBS/RUNNING" || fail "idle: the program did not start"
+kill -STOP "$(cat "$d/pid")"
+: >"$d/c/BBS/GO"
+idle_answered() { ls "$1"/tmp/msgsweep-dos.*/drive/ANS >/dev/null 2>&1; }
+wait_until 20 idle_answered "$d" || fail "idle: no answer"
+pkill -KILL -f "$d/tmp/msgsweep-dos" || fail "idle: no emulator to kill"
+wait_until 10 no_emulator "$d/tmp" || fail "idle: the emulator did not end"
+kill -CONT "$(cat "$d/pid")"
 # calls_logged N FILE: has the recorder logged N calls (or more) in FILE?
 calls_logged() { [ "$(grep -c '^call' "$2" 2>/dev/null)" -ge "$1" ]; }
 for mode in session runner; do
@@ -801,6 +813,11 @@ d=$T/a/tsr-session
 [ "$(grep -c ':  Area$' "$d/out")" = 400 ] || fail "tsr: not all 400 areas ran"
 [ "$(grep -c '^RAN' "$T/a/grab-session/out")" = 1 ] || { fail "grab: the second area did not run"; cat "$T/a/grab-session/out"; }
 CHECKS=$((CHECKS + 1))
+d=$T/a/idle-session
+[ "$(grep -c '^RAN' "$d/out")" = 2 ] || { fail "idle: the areas did not run to their end"; cat "$d/out"; }
+[ "$(wc -l <"$d/c/starts")" = 2 ] || fail "idle: $(wc -l <"$d/c/starts") emulator starts, expected two"
+[ -s "$d/err" ] && { fail "idle: standard error"; cat "$d/err"; }
+CHECKS=$((CHECKS + 2))
 for p in RATE HOOK DATE LINK; do
     grep -q LEFT "$T/a/leave$p-session/out" && fail "leave$p: the second call found what the first left"
 done
