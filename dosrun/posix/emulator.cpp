@@ -3,8 +3,8 @@
 // ends it however this process ends, and the wait for a file, woken by inotify.
 #include "emuhost.h"
 
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
 #include <signal.h>
@@ -337,8 +337,23 @@ bool drive_over_caps()
 // it writes out what it holds of the files of its drives, which a kill would lose.
 void ask_to_end()
 {
+    if (s.life < 0 || s.alive < 0) return;
+    // A supervisor that is gone makes the write fail with EPIPE: the SIGPIPE it raises is
+    // taken back, never left to end this process.
+    sigset_t pipe_sig, old, pending;
+    sigemptyset(&pipe_sig);
+    sigaddset(&pipe_sig, SIGPIPE);
+    sigpending(&pending);
+    bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+    sigprocmask(SIG_BLOCK, &pipe_sig, &old);
     char c = 'e';
-    if (s.life < 0 || s.alive < 0 || write(s.life, &c, 1) != 1) return;
+    ssize_t w = write(s.life, &c, 1);
+    if (w < 0 && errno == EPIPE && !was_pending) {
+        struct timespec none = {0, 0};
+        sigtimedwait(&pipe_sig, nullptr, &none);
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (w != 1) return;
     struct timespec t0, t1;
     clock_gettime(CLOCK_MONOTONIC, &t0);
     for (;;) {
