@@ -111,6 +111,14 @@ setup group
     VORIZA="$T/group/c/BBS" MSGSWEEP_DRIVES="C=$T/group/c" DOSREC_KEY=1 MSGSWEEP_DOS_ENV=DOSREC_KEY \
     "$MSGSWEEP" /D5 </dev/null >/dev/null 2>&1) &
 grouppid=$!
+# A case twin of the program made while the first area's program runs (it reads the FIFO
+# PIPE, which the test opens, makes the twin and closes): the second area's call sees it.
+# Were it to run, its program would wait on the FIFO until the limit ended it.
+setup twin
+mkfifo "$T/twin/c/BBS/PIPE"
+dsweep twin DOSREC_COPY='C:\BBS\PIPE C:\BBS\PIPE.OUT' MSGSWEEP_DOS_ENV=DOSREC_COPY \
+    MSGSWEEP_DOS_TIMEOUT=30 -- /D5 &
+timeout 60 sh -c 'exec 3>"$1" && touch "$2"' sh "$T/twin/c/BBS/PIPE" "$T/twin/c/BBS/rarudu.exe" &
 # A Windows program and a file that is no program, each named rarudu.exe.
 setup pe
 { printf 'MZ'; head -c 58 /dev/zero; printf '\x40\0\0\0PE\0\0'; head -c 200 /dev/zero; } \
@@ -246,6 +254,13 @@ left nostart
 
 rc_of group2 0
 left group
+
+rc_of twin 2
+err_of twin "msgsweep: area 2: cannot run $PT/twin/c/BBS/RARUDU.EXE under DOSBox: the DOS program has no DOS name: $PT/twin/c/BBS/RARUDU.EXE: 'RARUDU.EXE' has a twin in $PT/twin/c/BBS that differs only in letter case, which DOS cannot tell apart"
+err_of twin "msgsweep: 1 of 2 areas were not processed"
+[ "$(log_of twin | grep -c '^call')" = 1 ] || fail "twin: $(log_of twin | grep -c '^call') calls, expected the first area's only"
+CHECKS=$((CHECKS + 1))
+left twin
 
 if $host_cases; then
     for c in pe text com; do rc_of $c 2; done
