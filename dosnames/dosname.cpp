@@ -375,7 +375,9 @@ bool dos_path(const drive_map &drives, const char *path, char *out, size_t size,
             return false;
         }
         twins t{p, n, 0};
-        if (hd.list(dir, count_twin, &t, hd.ctx) == answer::yes && t.count > 1) {
+        answer a = hd.count_nocase ? hd.count_nocase(dir, p, n, &t.count, hd.ctx)
+                                   : hd.list(dir, count_twin, &t, hd.ctx);
+        if (a == answer::yes && t.count > 1) {
             snprintf(why, whysize, "%s: '%.*s' has a twin in %s that differs only in letter "
                      "case, which DOS cannot tell apart", path, (int)n, p, dir);
             return false;

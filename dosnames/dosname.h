@@ -24,6 +24,10 @@ struct host_dir {
     answer (*list)(const char *host, void (*fn)(const char *name, void *arg), void *arg,
                    void *ctx);
     void *ctx;
+    // How many entries of the host directory equal the name of n bytes without regard to
+    // ASCII case, into *count (as counted from list, which stands in for it when nullptr).
+    answer (*count_nocase)(const char *host, const char *name, size_t n, int *count,
+                           void *ctx) = nullptr;
 };
 
 // Which host directory each DOS drive stands for: root[0] for A: to root[25] for Z:,
@@ -91,8 +95,9 @@ map_result map_name(const char *dosname, size_t hostlen, const drive_map &drives
 // The DOS name of a physical host path (no link, no "." or ".."), the other way from
 // map_name: through holding_drive's drive, each component upper-cased, in out[size]. Every
 // component must be a DOS name (8.3, of letters, digits and !#$%&'()-@^_`{}~) without a
-// twin in its directory that differs only in letter case (dir lists the directories; one
-// that cannot be listed is taken to have none). False with what is wrong in why.
+// twin in its directory that differs only in letter case (dir counts them, through its
+// count_nocase or else by listing the directory; one that cannot be listed is taken to
+// have none). False with what is wrong in why.
 //   C=/srv/dos: /srv/dos/bbs/Mail -> C:\BBS\MAIL, /srv/dos -> C:\, /srv/dosx -> (no drive)
 //   C=/srv/dos: /srv/dos/long-name -> (not a DOS name), with bbs and BBS -> (a case twin)
 bool dos_path(const drive_map &drives, const char *path, char *out, size_t size, char *why,

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The find-first answer cache: the search asks the same questions for every area, so
-// answers are kept and given again for as long as the host's change notification reports
-// nothing that could alter them in any directory that was consulted for them.
+// The find-first answer cache: the search asks the same questions for every area, and the
+// DOS session the same twin questions for every call, so answers are kept and given again
+// for as long as the host's change notification reports nothing that could alter them in
+// any directory that was consulted for them.
 #include "searchcache.h"
 
 #include <cstring>
@@ -228,16 +229,98 @@ bool still_holds(kept_answer &a, const change_watch &w)
     return !a.placed || (identity_now(a, w, &now) && now == a.place);
 }
 
+// The kept twin counts (count_twins): which directory, the name counted in it, the count,
+// and the directory's identity taken before it was watched and listed. Two paths (the
+// program's and the working directory's) of a few components each.
+constexpr int twin_slots = 32;
+
+struct kept_twins {
+    char dir[os::path_size];
+    char name[name_size];
+    size_t len;
+    int count;
+    dir_identity place;
+};
+
+kept_twins twin_answers[twin_slots];
+int twins_kept;
+int next_twin;  // where the next question is looked for first, as next_guess
+
+// The kept count of the name of n bytes in dir, or -1.
+int kept_count(const char *dir, const char *name, size_t n)
+{
+    for (int k = 0; k < twins_kept; k++) {
+        int i = (next_twin + k) % twins_kept;
+        const kept_twins &t = twin_answers[i];
+        if (t.len == n && memcmp(t.name, name, n) == 0 && strcmp(t.dir, dir) == 0) return i;
+    }
+    return -1;
+}
+
+struct counting {
+    const char *name;
+    size_t len;
+    int count;
+};
+
+void count_one(const char *entry, void *arg)
+{
+    counting *c = (counting *)arg;
+    if (same_name(c->name, c->len, entry)) c->count++;
+}
+
+// Drops the kept answers when a change that can alter one was reported.
+void check_changes(const change_watch &w)
+{
+    bool changed = false;
+    w.changes(check_change, &changed);
+    if (changed) forget_answers(w);
+}
+
 }  // namespace
+
+answer count_twins(const char *dir, const char *name, size_t n, int *count,
+                   const host_dir &hd, const change_watch &w)
+{
+    check_changes(w);
+    int i = kept_count(dir, name, n);
+    if (i >= 0) {
+        dir_identity now;
+        if (w.identity(dir, &now) && now == twin_answers[i].place) {
+            next_twin = i + 1;
+            *count = twin_answers[i].count;
+            return answer::yes;
+        }
+        forget_answers(w);
+    }
+    // The identity is taken before the watch starts: a directory put in dir's place between
+    // the two is another identity at the next use; one put there after, a change watched.
+    dir_identity place;
+    bool keep = n < name_size && strlen(dir) < os::path_size && twins_kept < twin_slots &&
+                w.identity(dir, &place);
+    int id = keep ? w.watch(dir) : -1;
+    keep = id >= 0 && note_name(id, name, n);
+    counting c{name, n, 0};
+    answer a = hd.list(dir, count_one, &c, hd.ctx);
+    *count = c.count;
+    if (a != answer::yes || !keep) return a;
+    kept_twins &t = twin_answers[twins_kept++];
+    memcpy(t.dir, dir, strlen(dir) + 1);
+    memcpy(t.name, name, n);
+    t.name[n] = 0;
+    t.len = n;
+    t.count = c.count;
+    t.place = place;
+    next_twin = twins_kept;
+    return a;
+}
 
 map_result look_up(const char *dosname, size_t hostlen, const drive_map &drives, char *host,
                    size_t size, const host_dir &dir, const change_watch &w,
                    unsigned char **note)
 {
-    bool changed = false;
     *note = nullptr;
-    w.changes(check_change, &changed);
-    if (changed) forget_answers(w);
+    check_changes(w);
     size_t n = strlen(dosname);
     int i = kept(dosname, n, hostlen, drives);
     if (i >= 0 && !still_holds(answers[i], w)) {
@@ -296,6 +379,8 @@ void forget_answers(const change_watch &w)
 {
     answered = 0;
     next_guess = 0;
+    twins_kept = 0;
+    next_twin = 0;
     for (int i = 0; i < named; i++) {
         bool first = true;
         for (int j = 0; j < i && first; j++) first = names[j].id != names[i].id;

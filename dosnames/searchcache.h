@@ -86,6 +86,21 @@ map_result look_up(const char *dosname, size_t hostlen, const drive_map &drives,
                    size_t size, const host_dir &dir, const change_watch &w,
                    unsigned char **note);
 
+// Counts the entries of the host directory dir that equal the name of n bytes without
+// regard to ASCII case (the DOS names' twin question, dos_path's count_nocase), answering
+// from the kept counts while they provably hold, under the same watch as look_up's answers:
+// a count is kept only for a directory watched on a file system known to report every
+// change, and dropped with them on an entry named like name in any case added, removed or
+// renamed in dir, dir going away, or a change the host cannot narrow down. Since a
+// directory above dir renamed raises no event in it, dir is looked at (one identity) at
+// each use, and another identity than the one kept drops every kept answer. dir lists it.
+//   kept: 1 for "RARUDU.EXE" in /srv/dos/bbs (dev 8, ino 12), 50,000 other files there
+//   a file made there named "notes.txt"               -> the kept 1, nothing listed
+//   "rarudu.exe" made there (beside "RARUDU.EXE")      -> listed anew: 2
+//   /srv/dos renamed away and another put in its place -> ino 40: listed anew
+answer count_twins(const char *dir, const char *name, size_t n, int *count,
+                   const host_dir &hd, const change_watch &w);
+
 // Forgets every kept answer and stops every watch.
 void forget_answers(const change_watch &w);
 

@@ -40,6 +40,11 @@ dos::map_result look_up(const char *dosname, size_t hostlen, char *host, size_t 
 // start showed an answer stale).
 void forget_lookups();
 
+// The host's directory questions for the DOS session's names: the host's own tree, with
+// its case twins counted through the find-first answer cache, so that a directory is
+// listed again only when it may have changed.
+const dos::host_dir &session_tree();
+
 // May the host program at host be started? Not when a DOS program could have written it
 // (see run.cpp); why[size] then says so and what to do. note is the room kept with the
 // search's answer for the file (or nullptr), where the verdict is kept while the file and

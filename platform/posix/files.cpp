@@ -102,6 +102,19 @@ dos::map_result look_up(const char *dosname, size_t hostlen, char *host, size_t 
 
 void forget_lookups() { dos::forget_answers(host_watch); }
 
+static dos::answer watched_count(const char *dir, const char *name, size_t n, int *count,
+                                 void *)
+{
+    return dos::count_twins(dir, name, n, count, plain_tree(), host_watch);
+}
+
+const dos::host_dir &session_tree()
+{
+    static const dos::host_dir tree{plain_tree().exists, plain_tree().list, nullptr,
+                                    watched_count};
+    return tree;
+}
+
 }  // namespace posix
 
 // ---- The list file's stamp ---------------------------------------------------------------

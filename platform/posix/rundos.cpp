@@ -7,6 +7,7 @@
 #include "backend.h"
 #include "dosend.h"
 #include "session.h"
+#include "watch.h"
 
 namespace posix {
 
@@ -20,11 +21,12 @@ bool run_dos_program(const os::program &p, const char *host, char *const *envp,
                  "host tree)", host);
         return false;
     }
-    dosrun::call c{host, p.tail, envp, &plain_tree()};
+    dosrun::call c{host, p.tail, envp, &session_tree()};
     dosrun::outcome o{};
     bool ok = false;
     if (child_starting()) ok = dosrun::run(c, drives(), &o, why, sizeof why);
     else snprintf(why, sizeof why, "the sweep is ending");
+    watch_again();  // whatever the program changed is seen at the next call and search
     child_ended();
     if (!ok) {
         snprintf(err, errsize, "cannot run %s under DOSBox: %s", host, why);

@@ -2,8 +2,9 @@
 # A DOS area processor found by the search, run in msgsweep's DOS session under DOSBox: the
 # board's RARUDU.EXE (the MZ recorder DOSREC.EXE) swept with only VORIZA and the drive map;
 # one emulator for the whole sweep; the failures (no map, a hang, a killed emulator, kill -9
-# of the sweep, programs that are no DOS program); and the attacks of a DOS program on the
-# host, run against the sweep's session and the stand-alone runner alike.
+# of the sweep, programs that are no DOS program, a case twin of the program made or removed
+# between two calls); and the attacks of a DOS program on the host, run against the sweep's
+# session and the stand-alone runner alike.
 . "$(dirname "$0")/lib.sh"
 # On Windows only the failure line: 64-bit Windows cannot run a 16-bit DOS program.
 if [ "$HOST" = win32 ]; then
@@ -38,7 +39,7 @@ setup() {
     printf '1 C:\\MAIL\\ONE First\n2 C:\\MAIL\\TWO Second\n' >"$T/$1/c/BBS/DUZOVE.BBS"
 }
 # dsweep NAME [NAME=value ...] -- [switch ...]: the sweep of case NAME; leaves out, err, rc
-# in $T/NAME.
+# in $T/NAME. Its standard input is $IN (default /dev/null).
 dsweep() {
     local name=$1 envs=()
     shift
@@ -46,7 +47,7 @@ dsweep() {
     shift
     (cd "$T/$name/c/BBS" && clean_exec PATH="$T/wrap:/usr/bin:/bin" TMPDIR="$T/$name/tmp" \
         VORIZA="$T/$name/c/BBS" MSGSWEEP_DRIVES="C=$T/$name/c" ${envs[@]+"${envs[@]}"} \
-        ${AS[@]+"${AS[@]}"} "$MSGSWEEP" "$@" </dev/null >"$T/$name/out" 2>"$T/$name/err")
+        ${AS[@]+"${AS[@]}"} "$MSGSWEEP" "$@" <"${IN:-/dev/null}" >"$T/$name/out" 2>"$T/$name/err")
     echo $? >"$T/$name/rc"
 }
 # session_gone DIR: no process of a session in DIR runs, and DIR is empty.
@@ -111,6 +112,26 @@ setup group
     VORIZA="$T/group/c/BBS" MSGSWEEP_DRIVES="C=$T/group/c" DOSREC_KEY=1 MSGSWEEP_DOS_ENV=DOSREC_KEY \
     "$MSGSWEEP" /D5 </dev/null >/dev/null 2>&1) &
 grouppid=$!
+# A case twin of the program made while the first area's program runs (it reads the FIFO
+# PIPE, which the test opens, makes the twin and closes): the second area's call sees it.
+# Were it to run, its program would wait on the FIFO until the limit ended it.
+setup twin
+mkfifo "$T/twin/c/BBS/PIPE"
+dsweep twin DOSREC_COPY='C:\BBS\PIPE C:\BBS\PIPE.OUT' MSGSWEEP_DOS_ENV=DOSREC_COPY \
+    MSGSWEEP_DOS_TIMEOUT=30 -- /D5 &
+timeout 60 sh -c 'exec 3>"$1" && touch "$2"' sh "$T/twin/c/BBS/PIPE" "$T/twin/c/BBS/rarudu.exe" &
+# And the twin there from the start, removed while the quit prompt after the first area
+# (which it fails) waits for its answer: the second area's call runs.
+setup untwin
+: >"$T/untwin/c/BBS/rarudu.exe"
+mkfifo "$T/untwin/keys"
+IN=$T/untwin/keys dsweep untwin -- /D5 &
+exec 4>"$T/untwin/keys"
+printf x >&4
+wait_until 30 grep -qs 'QUIT now' "$T/untwin/out" || fail "untwin: no quit prompt"
+rm "$T/untwin/c/BBS/rarudu.exe"
+printf n >&4
+exec 4>&-
 # A Windows program and a file that is no program, each named rarudu.exe.
 setup pe
 { printf 'MZ'; head -c 58 /dev/zero; printf '\x40\0\0\0PE\0\0'; head -c 200 /dev/zero; } \
@@ -246,6 +267,21 @@ left nostart
 
 rc_of group2 0
 left group
+
+rc_of twin 2
+err_of twin "msgsweep: area 2: cannot run $PT/twin/c/BBS/RARUDU.EXE under DOSBox: the DOS program has no DOS name: $PT/twin/c/BBS/RARUDU.EXE: 'RARUDU.EXE' has a twin in $PT/twin/c/BBS that differs only in letter case, which DOS cannot tell apart"
+err_of twin "msgsweep: 1 of 2 areas were not processed"
+[ "$(log_of twin | grep -c '^call')" = 1 ] || fail "twin: $(log_of twin | grep -c '^call') calls, expected the first area's only"
+CHECKS=$((CHECKS + 1))
+left twin
+
+rc_of untwin 2
+err_of untwin "msgsweep: area 1: cannot run $PT/untwin/c/BBS/RARUDU.EXE under DOSBox: the DOS program has no DOS name: $PT/untwin/c/BBS/RARUDU.EXE: 'RARUDU.EXE' has a twin in $PT/untwin/c/BBS that differs only in letter case, which DOS cannot tell apart"
+err_of untwin "msgsweep: 1 of 2 areas were not processed"
+record ' /D C:\MAIL\TWO\ 5' 'C:\BBS' 0 >"$T/untwin/want"
+log_of untwin | cmp -s - "$T/untwin/want" || { fail "untwin: the second area did not run"; log_of untwin | diff -a "$T/untwin/want" -; }
+CHECKS=$((CHECKS + 1))
+left untwin
 
 if $host_cases; then
     for c in pe text com; do rc_of $c 2; done

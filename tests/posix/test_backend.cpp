@@ -2,7 +2,8 @@
 // The real POSIX backend with its system calls replaced where a fault must be made: read
 // errors and interrupted reads of the list file, a start that fails, the child's argument
 // and environment made from the DOS tail and block, and a terminal that refuses its modes;
-// and the drive map, with the current drive and directory it makes of the working directory.
+// and the drive map, with the current drive and directory it makes of the working directory,
+// and the DOS session's names of host paths over the real change watch.
 #include <gtest/gtest.h>
 
 #include <elf.h>
@@ -26,6 +27,7 @@
 #include "backend.h"
 #include "platform.h"
 #include "syscalls.h"
+#include "watch.h"
 
 namespace {
 
@@ -502,6 +504,60 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
 // that user, as found or with its links resolved; with more than one hard link, the file not
 // writable; and never for a root sweep. Each case's verdict is asked of a child that runs as
 // user 65534 (or as root), over a tree root owns, so the test needs root.
+// The DOS session's names of its program and working directory over the host's own tree
+// and change watch: a case twin made or removed between two calls is seen at the second,
+// as is another tree put in the place of a directory above drive C:'s, which raises no
+// event in the directories counted. Each row changes the tree, as a call's program or the
+// operator would, then both names are made as a call makes them.
+TEST_F(Drives, SessionNamesSeeTwinsComeAndGo)
+{
+    for (const char *dir : {"/up", "/up/c", "/up/c/BBS"})
+        ASSERT_EQ(mkdir((r + dir).c_str(), 0755), 0) << dir;
+    d.put("up/c/BBS/RARUDU.EXE", "");
+    for (int i = 0; i < 100; i++) d.put("up/c/BBS/F" + std::to_string(i) + ".MSG", "");
+    ASSERT_TRUE(posix::read_drives(("C=" + r + "/up/c").c_str(), err, sizeof err)) << err;
+    const std::string bbs = r + "/up/c/BBS";
+    auto sh = [](const std::string &cmd) { ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd; };
+    struct Row {
+        const char *what;
+        std::string change;  // a shell command, or nothing
+        const char *fails;   // the component with a twin, or nullptr: both names made
+    } rows[] = {
+        {"the first call", "", nullptr},
+        {"the same call", "", nullptr},
+        {"a file made beside the program", "touch '" + bbs + "/NOTES.TXT'", nullptr},
+        {"a twin of the program made", "touch '" + bbs + "/rarudu.exe'", "RARUDU.EXE"},
+        {"the twin kept", "", "RARUDU.EXE"},
+        {"the twin removed", "rm '" + bbs + "/rarudu.exe'", nullptr},
+        {"a twin of the directory made", "mkdir '" + r + "/up/c/bbs'", "BBS"},
+        {"that twin renamed away", "mv '" + r + "/up/c/bbs' '" + r + "/away'", nullptr},
+        {"another tree with a twin in the place of C:'s parent",
+         "mv '" + r + "/up' '" + r + "/old' && mkdir -p '" + bbs + "' && touch '" + bbs +
+             "/RARUDU.EXE' '" + bbs + "/Rarudu.exe'",
+         "RARUDU.EXE"},
+        {"its twin removed", "rm '" + bbs + "/Rarudu.exe'", nullptr},
+    };
+    for (const Row &row : rows) {
+        if (!row.change.empty()) sh(row.change);
+        posix::watch_again();  // as after a call's end
+        char out[256], why[1024] = "";
+        bool prog = dos::dos_path(posix::drives(), (bbs + "/RARUDU.EXE").c_str(), out,
+                                  sizeof out, why, sizeof why, posix::session_tree());
+        bool cwd = prog && dos::dos_path(posix::drives(), bbs.c_str(), out, sizeof out, why,
+                                         sizeof why, posix::session_tree());
+        if (!row.fails) {
+            EXPECT_TRUE(prog && cwd) << row.what << ": " << why;
+            EXPECT_STREQ(out, "C:\\BBS") << row.what;
+        } else {
+            EXPECT_FALSE(prog) << row.what;
+            EXPECT_NE(std::string(why).find(std::string("'") + row.fails +
+                                            "' has a twin in "),
+                      std::string::npos)
+                << row.what << ": " << why;
+        }
+    }
+}
+
 struct HostRule : Drives {
     // The verdicts of may_start for each path, asked as uid (65534 or 0) in a child:
     // "start", or the reason given.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -313,6 +314,91 @@ TEST_F(Answers, UnwatchedNotKeptAndTooLongNotCut)
     EXPECT_EQ(dos::look_up(name.c_str(), longdir.size(), whole, host, sizeof host, dir, watch, &note), R::found);
     EXPECT_EQ(std::string(host), longdir + "/rarudu.exe");
     EXPECT_GT(t.asked(), first);
+}
+
+// The DOS session's twin question through the cache: dos_path of the board's program, on
+// C: = /srv/dos, lists a directory only when it may have changed since it was counted.
+// Each row: what happens before the call (the tree changed, an event queued, the
+// directories made other ones), whether directories are listed, and the DOS name or the
+// twin line the call gives.
+dos::answer Counted(const char *dir, const char *name, size_t n, int *count, void *ctx)
+{
+    return dos::count_twins(dir, name, n, count, *(const dos::host_dir *)ctx, watch);
+}
+
+TEST_F(Answers, TwinCountsKeptWhileNothingNamedLikeThemChanges)
+{
+    dos::drive_map map{};
+    map.root[2] = "/srv/dos";
+    t.entries = {"/srv", "/srv/dos", "/srv/dos/bbs", "/srv/dos/bbs/rarudu.exe",
+                 "/srv/dos/bbs/duzove.bbs", "/srv/dos/mail"};
+    const dos::host_dir session{dir.exists, dir.list, (void *)&dir, Counted};
+    const std::string ok = "C:\\BBS\\RARUDU.EXE";
+    const std::string twin = "'rarudu.exe' has a twin in /srv/dos/bbs";
+    struct Row {
+        const char *what;
+        std::function<void()> before;
+        bool listed;
+        std::string gives;
+    } rows[] = {
+        {"the first call", [] {}, true, ok},
+        {"the same call", [] {}, false, ok},
+        {"a file made beside it", [&] {
+             t.entries.insert("/srv/dos/bbs/notes.txt");
+             Queue(dos::watch_event::entry, "/srv/dos/bbs", "notes.txt");
+         }, false, ok},
+        {"a file made beside the board's directory", [&] {
+             t.entries.insert("/srv/dos/mail2");
+             Queue(dos::watch_event::entry, "/srv/dos", "mail2");
+         }, false, ok},
+        {"a twin made", [&] {
+             t.entries.insert("/srv/dos/bbs/RARUDU.EXE");
+             Queue(dos::watch_event::entry, "/srv/dos/bbs", "RARUDU.EXE");
+         }, true, twin},
+        {"the twin kept", [] {}, false, twin},
+        {"the twin removed", [&] {
+             t.entries.erase("/srv/dos/bbs/RARUDU.EXE");
+             Queue(dos::watch_event::entry, "/srv/dos/bbs", "RARUDU.EXE");
+         }, true, ok},
+        {"a twin of the board's directory", [&] {
+             t.entries.insert("/srv/dos/BBS");
+             Queue(dos::watch_event::entry, "/srv/dos", "BBS");
+         }, true, "'bbs' has a twin in /srv/dos"},
+        {"that twin removed", [&] {
+             t.entries.erase("/srv/dos/BBS");
+             Queue(dos::watch_event::entry, "/srv/dos", "BBS");
+         }, true, ok},
+        // A directory above C:'s renamed, and another tree with a twin put in its place:
+        // no event comes in the directories counted, their identities differ.
+        {"another tree in C:'s place", [&] {
+             t.entries.insert("/srv/dos/bbs/Rarudu.exe");
+             t.generation++;
+         }, true, "'rarudu.exe' has a twin in /srv/dos/bbs"},
+        {"the change the host could not narrow down", [&] {
+             t.entries.erase("/srv/dos/bbs/Rarudu.exe");
+             Queue(dos::watch_event::all, "/");
+         }, true, ok},
+        {"a directory not watched", [&] {
+             dos::forget_answers(watch);
+             t.unwatched = {"/srv/dos/bbs"};
+         }, true, ok},
+        {"a directory not watched, again", [] {}, true, ok},
+    };
+    for (const Row &r : rows) {
+        r.before();
+        int lists = t.lists;
+        char out[256], why[512] = "";
+        bool good = dos::dos_path(map, "/srv/dos/bbs/rarudu.exe", out, sizeof out, why,
+                                  sizeof why, session);
+        EXPECT_EQ(t.lists > lists, r.listed) << r.what;
+        if (r.gives == ok) {
+            EXPECT_TRUE(good) << r.what << ": " << why;
+            EXPECT_EQ(out, ok) << r.what;
+        } else {
+            EXPECT_FALSE(good) << r.what;
+            EXPECT_NE(std::string(why).find(r.gives), std::string::npos) << r.what << ": " << why;
+        }
+    }
 }
 
 }  // namespace
