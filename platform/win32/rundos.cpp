@@ -44,12 +44,13 @@ void make_map(int program_drive, int cwd_drive)
 {
     if (map_made) return;
     map_made = true;
-    DWORD have = GetLogicalDrives();
+    // Each letter asked on its own: GetLogicalDrives may not list a drive defined since the
+    // system's mount manager last looked (Wine's, for a drive made in dosdevices).
     for (int d = 0; d < dos::drive_count - 1; d++) {
-        if (!(have & (1ul << d))) continue;
         wchar_t root[4] = {(wchar_t)(L'A' + d), L':', L'\\', 0};
         UINT type = GetDriveTypeW(root);
-        if (type == DRIVE_FIXED || type == DRIVE_RAMDISK || d == program_drive || d == cwd_drive)
+        if (type == DRIVE_FIXED || type == DRIVE_RAMDISK ||
+            (type != DRIVE_NO_ROOT_DIR && (d == program_drive || d == cwd_drive)))
             session_map.root[d] = letters[d];
     }
     session_map.current = cwd_drive >= 0 ? cwd_drive : 2;
