@@ -21,7 +21,8 @@ EMU=${MSGSWEEP_DOSBOX_WIN:-$(scripts/dosbox-win.sh 2>/dev/null)}
 [ -f "$EMU" ] || { echo "   skipped: no dosbox.exe (MSGSWEEP_DOSBOX_WIN, scripts/dosbox-win.sh)"; exit 0; }
 RUN=$PWD/tests/wine/run
 PREFIX=$PWD/build-bench-windows/wineprefix
-[ -d "$PREFIX/drive_c" ] || "$RUN" --setup "$PREFIX"
+# A prefix of its own, its server kept running for the whole run (as the tests keep it).
+"$RUN" --setup "$PREFIX"
 B=$PREFIX/drive_c/BENCH
 trap '"$RUN" --stop "$PREFIX"; rm -rf "$B"' EXIT
 rm -rf "$B" && mkdir -p "$B/BBS" "$B/HOME"
