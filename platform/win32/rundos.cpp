@@ -84,7 +84,7 @@ char *const *env_strings(const char *block, size_t len)
     return env_list;
 }
 
-// What the session on Windows runs without, said once per sweep before its first start.
+// What the session on Windows runs without, said once per sweep, before its first call.
 void tell_unconfined()
 {
     char drives[3 * dos::drive_count + 1];
@@ -120,7 +120,9 @@ bool run_dos_program(const os::program &p, os::ending *end, char *err, size_t er
         return false;
     }
     make_map(pd, cd);
-    if (!dosrun::win32host::session_ran()) tell_unconfined();
+    static bool told;
+    if (!told) tell_unconfined();
+    told = true;
     dosrun::call c{name, p.tail, env_strings(p.env, p.envlen), &no_twins};
     dosrun::outcome o{};
     child_starting();
