@@ -183,6 +183,14 @@ setup longdir
 mkdir -p "$CROOT/longdir/Program Files/Long Board"
 mv "$CROOT/longdir/BBS/RARUDU.EXE" "$CROOT/longdir/BBS/DUZOVE.BBS" "$CROOT/longdir/Program Files/Long Board/"
 BDIR='Program Files/Long Board' wsweep longdir -- /D5
+# A board on drive Z: (Wine's view of the whole Unix tree), which DOSBox keeps for itself.
+mkdir -p "$T/zd"
+cp "$DOSREC" "$T/zd/RARUDU.EXE"
+printf '1 C:\\MAIL\\ONE First\r\n' >"$T/zd/DUZOVE.BBS"
+(cd "$T/zd" && clean_exec PATH=/usr/bin:/bin VORIZA="$(hostpath "$T/zd")" \
+    MSGSWEEP_DOSBOX="$(cdir live)\\EMU\\DOSBOX.EXE" "${RUNNER[@]}" "$MSGSWEEP" /D5 \
+    </dev/null >"$T/zd.out" 2>"$T/zd.err")
+echo $? >"$T/zd.rc"
 # A DOS program puts a Windows program in its own place: the next area refuses to start it.
 setup swap
 cp "$RARUDU" "$CROOT/swap/BBS/WIN.EXE"
@@ -295,6 +303,9 @@ CHECKS=$((CHECKS + 1))
 BDIR='Program Files/Long Board' log_of longdir | cmp -s - "$T/longdir.want" ||
     { fail "longdir: records differ"; BDIR='Program Files/Long Board' log_of longdir | diff -a "$T/longdir.want" -; }
 left longdir
+
+RC=$(cat "$T/zd.rc"); expect_rc zdrive 2
+expect_grep zdrive "$T/zd.err" "msgsweep: area 1: cannot run $(hostpath "$T/zd")\\RARUDU.EXE under DOSBox: it is on drive Z:, which DOSBox keeps for its own"
 
 rc_of swap 2
 err_of swap "msgsweep: area 2: cannot run $(cdir swap)\\BBS\\RARUDU.EXE: it is a Windows program on drive C:, which the DOS session of this sweep could write, and this user could have written it"
