@@ -114,10 +114,16 @@ bool start_of(const char *dosname, size_t hostlen, const drive_map &drives, star
         return true;
     }
     if (drive < 0 || drive >= drive_count || !drives.root[drive]) return false;
-    if (rooted || (lettered && (drive != drives.current || !drives.working))) {
+    // A name relative to a working directory that lies on no drive starts at the root of
+    // the drive it is on, that drive's current directory: a DOS name always lies on a drive.
+    if (rooted || lettered || !drives.working) {
+        if (!rooted && lettered && drive == drives.current && drives.working) {
+            st->climb = drives.depth;
+            return true;
+        }
         st->base = drives.root[drive];
         st->climb = 0;
-    } else if (drives.working) {
+    } else {
         st->climb = drives.depth;
     }
     return true;
@@ -200,8 +206,10 @@ drive_map whole_tree_as_c()
 //   /usr/bin\RARUDU.EXE, first 8 bytes from the host -> /usr/bin/rarudu.exe  (no drive)
 //   C:\..\SECRET  or  C:\BBS\..\..\SECRET  -> /srv/dos/secret  (".." stops at C:'s root)
 //   ..\..\X, the working directory D:\W    -> ../x         (the second ".." stops at D:\)
-// With the same map, C: current and the working directory on no drive:
-//   BIN  -> bin (the working directory)     C:BIN  -> /srv/dos/bin     \BBS -> /srv/dos/bbs
+// With the same map, C: current and the working directory on no drive, every DOS name lies
+// on a drive, and C:'s current directory is its root:
+//   BIN  -> /srv/dos/bin    C:BIN  -> /srv/dos/bin    \BBS -> /srv/dos/bbs
+//   ..\..\TMP\X  -> /srv/dos/tmp/x  (".." stops at C:'s root)
 map_result map_name(const char *dosname, size_t hostlen, const drive_map &drives, char *host,
                     size_t size, const host_dir &dir)
 {

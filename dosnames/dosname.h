@@ -81,8 +81,10 @@ enum class map_result {
 // the separator after it are the name's own, even among those bytes.) In the DOS text both
 // slashes separate components, each component drops its trailing blanks and dots as DOS
 // does, and ".." takes back the component before it, as written. A DOS ".." never leaves
-// a drive's root: at the root it stays there, as DOS does. (A name on no drive, relative to
-// a working directory that lies on none, is bounded by the host's root alone.)
+// a drive's root: at the root it stays there, as DOS does. A DOS name always lies on a drive
+// of the map: with the working directory on none (drive_map::working false), a name
+// without a drive letter is on the current drive, from its root (its current directory),
+// never below the working directory; only host-spelled bytes name the working directory.
 map_result map_name(const char *dosname, size_t hostlen, const drive_map &drives, char *host,
                     size_t size, const host_dir &dir);
 

@@ -27,6 +27,7 @@ char cwd[path_size];  // the working directory, as the map was read
 
 dos::drive_map map = dos::whole_tree_as_c();
 bool given_map;
+char seen[path_size];  // the working directory the current drive was found for
 
 // How many directories the path p lies below the directory root that holds it.
 //   /srv/dos, /srv/dos/bbs/Mail -> 2    /srv/dos, /srv/dos -> 0    /, /home/w -> 2
@@ -40,11 +41,44 @@ int depth_below(const char *root, const char *p)
     return depth;
 }
 
+// Finds the drive that holds the working directory (in cwd), and what the map makes of it.
+// With the working directory on no drive, names without a drive letter are on C:, or on
+// the first drive of the map when it has no C:, and that drive's current directory is its
+// root (where the DOSBox runner starts a DOS program then).
+void place_working_directory()
+{
+    int current = dos::holding_drive(map, cwd);
+    int fallback = 2;
+    for (int d = 0; d < dos::drive_count && !map.root[2]; d++)
+        if (map.root[d]) {
+            fallback = d;
+            break;
+        }
+    map.current = current >= 0 ? current : fallback;
+    map.working = current >= 0;
+    map.depth = map.working ? depth_below(map.root[current], cwd) : dos::any_depth;
+    memcpy(seen, cwd, sizeof seen);
+}
+
 }  // namespace
 
 const dos::drive_map &drives() { return map; }
 
 bool drives_given() { return given_map; }
+
+// The working directory may have moved since the map was read or last looked at (renamed
+// on the way, onto another drive or off every drive): its drive is found again whenever its
+// name changed.
+bool working_dir_moved()
+{
+    if (!given_map) return false;
+    if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
+    if (strcmp(cwd, seen) == 0) return false;
+    dos::drive_map before = map;
+    place_working_directory();
+    return before.current != map.current || before.working != map.working ||
+           before.depth != map.depth;
+}
 
 // The value is a list of LETTER=hostdir entries separated by semicolons; empty entries are
 // passed over. Each letter is one of A to Y, in either case, given once (Z: is the
@@ -116,19 +150,8 @@ bool read_drives(const char *value, char *err, size_t errsize)
     }
     map = m;
     given_map = true;
-    int current = getcwd(cwd, sizeof cwd) ? dos::holding_drive(m, cwd) : -1;
-    // With the working directory on no drive, names without a drive letter are on C:, or on
-    // the first drive of the map when it has no C:, and that drive's current directory is
-    // its root (where the DOSBox runner starts a DOS program then).
-    int fallback = 2;
-    for (int d = 0; d < dos::drive_count && !m.root[2]; d++)
-        if (m.root[d]) {
-            fallback = d;
-            break;
-        }
-    map.current = current >= 0 ? current : fallback;
-    map.working = current >= 0;
-    map.depth = map.working ? depth_below(map.root[current], cwd) : dos::any_depth;
+    if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
+    place_working_directory();
     return true;
 }
 

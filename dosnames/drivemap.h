@@ -19,8 +19,14 @@ const dos::drive_map &drives();
 // reason in err when the value is bad: the map is then C: as the whole tree.
 bool read_drives(const char *value, char *err, size_t errsize);
 
-// Did MSGSWEEP_DRIVES give a map (not unset, not empty)?
+// Did MSGSWEEP_DRIVES give a map (not unset, not empty)? Then the DOS side can write what
+// lies on its drives.
 bool drives_given();
+
+// Has the working directory moved onto another drive, off every drive or to another depth
+// since the map was read or this was last asked? The map's current drive follows it then;
+// true when what it makes of the working directory changed.
+bool working_dir_moved();
 
 // The directory questions asked of the host's own tree, as they come: no reason is kept
 // for a question that went unanswered.

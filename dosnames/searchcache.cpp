@@ -23,7 +23,10 @@ struct kept_answer {
     char host[os::path_size];
     size_t hostn;  // strlen(host)
     map_result found;
-    unsigned char note[note_size];  // the caller's, see last_note
+    size_t placelen;    // the place is host[0, placelen), "." when 0; none when no question
+    bool placed;        // the place is looked at at each use (see unevented)
+    dir_identity place;  // the place's identity when the answer was made
+    unsigned char note[note_size];  // the caller's, see look_up
 };
 
 kept_answer answers[answer_slots];
@@ -31,7 +34,6 @@ int answered;
 // Where the next question is looked for first: a search asks the same questions in the same
 // order for every area, so the answer after the last one given is most often the next.
 int next_guess;
-int last_given = -1;  // the kept answer look_up gave last, or -1
 
 bool same_question(const kept_answer &a, const char *dosname, size_t n, size_t hostlen,
                    const drive_map &drives)
@@ -133,6 +135,7 @@ struct watching {
     const change_watch *w;
     bool all_watched;  // every directory consulted so far is watched
     int last_id;       // the watch of the directory the last existence question was about
+    bool asked;        // a question went to the host
 };
 
 // Splits a host path into the directory that holds its last component and that component;
@@ -158,6 +161,7 @@ answer watched_exists(const char *host, void *ctx)
     static char dir[os::path_size];
     watching *m = (watching *)ctx;
     const char *last;
+    m->asked = true;
     m->last_id = split_path(host, dir, sizeof dir, &last) ? m->w->watch(dir) : -1;
     if (m->last_id < 0 || !note_name(m->last_id, last, strlen(last))) m->all_watched = false;
     return m->dir->exists(host, m->dir->ctx);
@@ -169,46 +173,120 @@ answer watched_exists(const char *host, void *ctx)
 answer watched_list(const char *host, void (*fn)(const char *, void *), void *arg, void *ctx)
 {
     watching *m = (watching *)ctx;
+    m->asked = true;
     int id = m->w->watch(host);
     if (id < 0 || id != m->last_id) m->all_watched = false;
     return m->dir->list(host, fn, arg, m->dir->ctx);
 }
 
+// The place an answer was drawn from: for a name found, the directory that holds it; for
+// one absent, the path the mapping stopped at, the last directory on the way that exists.
+// Its length in host, 0 for the working directory.
+//   found /srv/dos/bin/rarudu.exe -> /srv/dos/bin    found rarudu.exe -> (0: ".")
+//   absent, stopped at /srv/dos   -> /srv/dos        absent, stopped at "" -> (0: ".")
+size_t place_of(const char *host, size_t hn, map_result found)
+{
+    if (found != map_result::found) return hn;
+    const char *slash = strrchr(host, '/');
+    return !slash ? 0 : slash == host ? 1 : (size_t)(slash - host);
+}
+
+// Could a change that raises no event in the directories consulted alter the answer? When it
+// was drawn through a link, from a drive's directory whose own parents are not consulted,
+// or through a "..", which a working directory moved makes another directory.
+//   /srv/dos/bin/rarudu.exe with C=/srv/dos -> yes    /usr/bin/rarudu.exe from / -> no
+//   bbsbin/rarudu.exe, bbsbin a link        -> yes    ../tools/rarudu.exe        -> yes
+bool unevented(const char *host, const drive_map &drives, bool linked)
+{
+    if (linked) return true;
+    for (const char *p = host; (p = strstr(p, "..")) != nullptr; p += 2)
+        if ((p == host || p[-1] == '/') && (p[2] == 0 || p[2] == '/')) return true;
+    for (int d = 0; d < drive_count; d++) {
+        const char *root = drives.root[d];
+        size_t n = root ? strlen(root) : 0;
+        if (n > 1 && strncmp(host, root, n) == 0 && (host[n] == 0 || host[n] == '/'))
+            return true;
+    }
+    return false;
+}
+
+// Looks at the place of a kept answer: its identity now, into *id.
+bool identity_now(kept_answer &a, const change_watch &w, dir_identity *id)
+{
+    if (a.placelen == 0) return w.identity(".", id);
+    char c = a.host[a.placelen];
+    a.host[a.placelen] = 0;
+    bool ok = w.identity(a.host, id);
+    a.host[a.placelen] = c;
+    return ok;
+}
+
+// Does the kept answer still hold? Its events were checked already; its place is looked at.
+bool still_holds(kept_answer &a, const change_watch &w)
+{
+    dir_identity now;
+    return !a.placed || (identity_now(a, w, &now) && now == a.place);
+}
+
 }  // namespace
 
 map_result look_up(const char *dosname, size_t hostlen, const drive_map &drives, char *host,
-                   size_t size, const host_dir &dir, const change_watch &w)
+                   size_t size, const host_dir &dir, const change_watch &w,
+                   unsigned char **note)
 {
     bool changed = false;
+    *note = nullptr;
     w.changes(check_change, &changed);
     if (changed) forget_answers(w);
     size_t n = strlen(dosname);
     int i = kept(dosname, n, hostlen, drives);
+    if (i >= 0 && !still_holds(answers[i], w)) {
+        forget_answers(w);
+        i = -1;
+    }
     // An answer that does not fit the caller's buffer is made again, as map_name makes it.
     if (i >= 0 && answers[i].hostn < size) {
-        const kept_answer &a = answers[i];
+        kept_answer &a = answers[i];
         memcpy(host, a.host, a.hostn + 1);
         next_guess = i + 1;
-        last_given = i;
+        *note = a.note;
         return a.found;
     }
-    watching m{&dir, &w, true, -1};
+    watching m{&dir, &w, true, -1, false};
     host_dir through{watched_exists, watched_list, &m};
     map_result found = map_name(dosname, hostlen, drives, host, size, through);
-    last_given = -1;
     size_t hn = size ? strnlen(host, size) : 0;
     if (i < 0 && m.all_watched && found != map_result::unanswered && answered < answer_slots &&
         n < os::path_size && hn < size && hn < os::path_size) {
-        kept_answer *a = &answers[answered++];
+        kept_answer *a = &answers[answered];
+        memcpy(a->host, host, hn + 1);
+        a->hostn = hn;
+        a->placelen = place_of(host, hn, found);
+        a->placed = false;
+        if (m.asked) {
+            char c = a->host[a->placelen];
+            a->host[a->placelen] = 0;
+            bool linked = w.linked(a->placelen ? a->host : ".");
+            a->host[a->placelen] = c;
+            a->placed = unevented(host, drives, linked);
+        }
+        if (a->placed && !identity_now(*a, w, &a->place)) return found;
+        // The place was looked at after the mapping: the same answer made once more after the
+        // look shows that no change came between the two.
+        if (a->placed) {
+            static char again[os::path_size];
+            if (map_name(dosname, hostlen, drives, again, sizeof again, dir) != found ||
+                strcmp(again, a->host) != 0)
+                return found;
+        }
+        answered++;
         memcpy(a->dos, dosname, n + 1);
         a->doslen = n;
         a->hostlen = hostlen;
         a->drives = &drives;
-        memcpy(a->host, host, hn + 1);
-        a->hostn = hn;
         a->found = found;
         memset(a->note, 0, sizeof a->note);
-        last_given = answered - 1;
+        *note = a->note;
         next_guess = answered;
     }
     return found;
@@ -218,7 +296,6 @@ void forget_answers(const change_watch &w)
 {
     answered = 0;
     next_guess = 0;
-    last_given = -1;
     for (int i = 0; i < named; i++) {
         bool first = true;
         for (int j = 0; j < i && first; j++) first = names[j].id != names[i].id;
@@ -226,7 +303,5 @@ void forget_answers(const change_watch &w)
     }
     named = 0;
 }
-
-unsigned char *last_note() { return last_given >= 0 ? answers[last_given].note : nullptr; }
 
 }  // namespace dos

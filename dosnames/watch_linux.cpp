@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Directory change notification on Linux, by inotify, and the mount table's own change
 // notification. Changes made from another machine on a network file system are not
-// reported there, so such directories are not watched.
+// reported there, so only directories on file systems known to be local are watched.
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
@@ -34,27 +34,44 @@ constexpr long hold_ns = 100000;
 static bool holding;
 static struct timespec checked;  // when the check that holds was made
 
+// No IN_ATTRIB: every file removed in a busy directory on the way (/tmp) would raise one
+// (its link count), to be read and passed over. A permission changed on the way shows at
+// the start instead, which then fails with EACCES on a file it cannot reach, and the
+// search is made anew (os::run_result::unreachable).
 static const unsigned watch_mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                    IN_DELETE_SELF | IN_MOVE_SELF;
 
-// File systems whose changes may come from elsewhere, unseen by inotify.
-static bool remote_fs(long type)
+// File systems known to be local, whose every change inotify reports: a directory on any
+// other (NFS, SMB, FUSE, Ceph, AFS, 9P, OCFS2, GFS2, vboxsf, procfs and the like, or one
+// not known at all) is never watched, and answers drawn from it are not kept. A list of
+// those known good rather than of those known bad: a file system added to the kernel
+// later, or a cluster one, is read anew every time until it is known.
+static bool local_fs(unsigned long type)
 {
-    static const long remote[] = {
-        0x6969,               // NFS
-        0x517B,               // SMB
-        (long)0xFF534D42,     // CIFS
-        (long)0xFE534D42,     // SMB2
-        0x65735546,           // FUSE
-        0x00C36400,           // Ceph
-        0x5346414F,           // AFS
-        0x01021997,           // 9P
-        0x73757245,           // Coda
-        0x47504653,           // GPFS
-        0x0BD00BD0,           // Lustre
+    static const unsigned long local[] = {
+        0xEF53,      // ext2, ext3, ext4
+        0x58465342,  // XFS
+        0x9123683E,  // Btrfs
+        0x01021994,  // tmpfs
+        0x858458F6,  // ramfs
+        0xF2F52010,  // F2FS
+        0x3153464A,  // JFS
+        0x52654973,  // ReiserFS
+        0x2FC12FC1,  // ZFS
+        0xCA451A4E,  // bcachefs
+        0x3434,      // NILFS2
+        0x4D44,      // FAT (vfat, msdos)
+        0x2011BAB0,  // exFAT
+        0x5346544E,  // NTFS (ntfs3)
+        0x482B,      // HFS+
+        0x794C7630,  // overlayfs (a container's own tree)
+        0x73717368,  // SquashFS
+        0xE0F5E1E2,  // EROFS
+        0x9660,      // ISO 9660
+        0x15013346,  // UDF
     };
-    for (long r : remote)
-        if (type == r) return true;
+    for (unsigned long l : local)
+        if (type == l) return true;
     return false;
 }
 
@@ -75,7 +92,7 @@ int watch_dir(const char *dir)
     int wd = inotify_add_watch(inotify_fd, dir, watch_mask);
     if (wd < 0) return -1;
     struct statfs fs;
-    if (statfs(dir, &fs) != 0 || remote_fs((long)fs.f_type)) {
+    if (statfs(dir, &fs) != 0 || !local_fs((unsigned long)fs.f_type & 0xFFFFFFFFul)) {
         inotify_rm_watch(inotify_fd, wd);  // its changes would not all be seen
         return -1;
     }

@@ -50,12 +50,19 @@ bool start_emulator(const char *emulator, const char *const *drives, bool confin
 // Is the emulator (started and not ended by end_emulator) there to be asked?
 bool emulator_started();
 
-// How waiting for a file came out.
-enum class waited { there, died, timeout, too_much };
+// How waiting for a file came out: died, the emulator ended (interrupted: by the operator's
+// Ctrl-C or Ctrl-\); too_much, the watched file grew past its cap; drive_full, the private
+// drive's files took more than private_drive_cap bytes or private_drive_files entries.
+enum class waited { there, died, timeout, too_much, interrupted, drive_full };
+constexpr int64_t private_drive_cap = (int64_t)64 << 20;
+constexpr int private_drive_files = 1000;
 
 // Waits until name exists on the private drive, for up to limit_ms of running time (0: no
 // limit); time while this process is stopped counts as a short slice at most. With watch
-// set, that file of the private drive growing past cap bytes ends the wait too.
+// set, that file of the private drive growing past cap bytes ends the wait too, and so does
+// the private drive growing past its caps. A wait that runs out of time, or past a cap, asks
+// the emulator to end first (for a moment at most), so that what it holds of the files it
+// writes reaches the host.
 waited wait_for(const char *name, long limit_ms, const char *watch, int64_t cap);
 
 // How the emulator ended, once a wait saw it end, in buf: "exit status 0", "signal 9

@@ -30,7 +30,11 @@ struct outcome {
 // drives; the program and the working directory must have DOS names on them. False with
 // the reason in err: the call did not happen or did not finish; a fault of the emulator
 // (it died, hung past the time limit, answered with a bad record, wrote too much) has then
-// ended the session too.
+// ended the session too. A call that failed before its program started for a reason an
+// earlier call can cause (no memory or file handle left, an emulator that had ended) is
+// made once more in a fresh emulator; after a failed start every later call fails at once
+// with its line. The operator's interrupt, which ends the emulator with the program, is
+// the call's end by Ctrl-C (end 1), and ends the session.
 bool run(const call &c, const dos::drive_map &map, outcome *o, char *err, size_t errsize);
 
 // Ends the session, if one runs: the emulator and its private directory are gone when it

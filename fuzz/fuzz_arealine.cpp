@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *d, size_t n)
         if (r.kind != area_kind::ignored) {
             areas++;
             num++;
-            size_t k = strnlen(r.dir, sizeof AREADIR);
+            size_t k = strnlen(r.AREADIR, sizeof r.AREADIR);
             CHECK(k <= 78);
             CHECK((k == 0) == (r.kind != area_kind::area));
-            CHECK(k == 0 || (r.dir[k - 1] == '\\' && ascii::is_alnum((unsigned char)r.dir[0])));
+            CHECK(k == 0 || (r.AREADIR[k - 1] == '\\' && ascii::is_alnum((unsigned char)r.AREADIR[0])));
             CHECK(strnlen(MLEVEL, sizeof MLEVEL) < sizeof MLEVEL);
         }
     }

@@ -44,14 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *d, size_t n)
     }
 
     reset_run();
-    if (read_options()) {
-        CHECK(!strcmp(DOCODE, "") || !strcmp(DOCODE, "/D") || !strcmp(DOCODE, "/R") ||
-              !strcmp(DOCODE, "/B"));
+    run_options o;
+    if (read_options(&o)) {
+        CHECK(!strcmp(o.DOCODE, "") || !strcmp(o.DOCODE, "/D") || !strcmp(o.DOCODE, "/R") ||
+              !strcmp(o.DOCODE, "/B"));
         char want[num_size];
-        snprintf(want, sizeof want, "%d", NUMBA);
-        CHECK(!strcmp(DONUM, want));
-        CHECK(strlen(DOEXP) <= 12);
-        CHECK(TESTONLY == 0 || TESTONLY == -1);
+        snprintf(want, sizeof want, "%d", o.NUMBA);
+        CHECK(!strcmp(o.DONUM, want));
+        CHECK(strlen(o.DOEXP) <= 12);
+        CHECK(o.TESTONLY == 0 || o.TESTONLY == -1);
     }
     return 0;
 }

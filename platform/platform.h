@@ -121,11 +121,27 @@ bool file_changed(int h);
 
 void close_file(int h);
 
+// Where find_first found a name, in the host's own terms, handed on to run_program with the
+// name so that the program started is the file the search found, not the name looked up
+// anew. A host whose names are DOS names (DOS, Windows) leaves it empty.
+struct found_file {
+    char where[path_size];  // POSIX: the host path the name mapped to; else empty
+    void *kept;             // POSIX: the backend's own facts kept with the search's answer
+                            // for that file (what kind of program it is, whether it may
+                            // be started), valid until the next find_first; else nullptr
+};
+
 // Does a DOS name map to an existing file or directory? This is find-first with the
-// attribute mask 0x37: plain, read-only, hidden, system, archive or directory. False also
-// when a directory on the way could not be searched (no permission, no descriptor left, an
-// I/O error): err then holds the reason; it is empty when the name simply does not exist.
-bool find_first(const dos_name &name, char *err, size_t errsize);
+// attribute mask 0x37: plain, read-only, hidden, system, archive or directory. On true,
+// *where says where it was found. False also when a directory on the way could not be
+// searched (no permission, no descriptor left, an I/O error): err then holds the reason; it
+// is empty when the name simply does not exist.
+bool find_first(const dos_name &name, found_file *where, char *err, size_t errsize);
+
+// Makes the next find_first ask the host anew: a host that keeps the answers of one search
+// for the next (POSIX on Linux) drops them. The sweep calls it when the start of a program
+// it found failed as if the program were not there (run_result::unreachable).
+void search_anew();
 
 // ---- The board lock ----------------------------------------------------------------------
 
@@ -235,6 +251,7 @@ inline void tail_end(unsigned char *tail, size_t len)
 // A program to run, in DOS form.
 struct program {
     dos_name fullname;     // the name the search found (C:\BBS\RARUDU.EXE)
+    const found_file *found;  // where find_first found it
     const char *name;      // the name searched for ("rarudu.exe"), where a host wants one
                            // for the program's own name (POSIX: argv[0])
     const unsigned char *tail;  // DOS command tail: length byte, text, carriage return
@@ -257,11 +274,21 @@ struct ending {
                              // "signal 11 (Segmentation fault), core dumped"; else empty
 };
 
-// Runs a program and waits for its end. True when it ran, with how it ended in *end;
-// false when it could not be started, with the reason in err (a text beginning
-// "cannot run "). Standard output is flushed first; the terminal is in its original mode
-// meanwhile, and a sweep that had the terminal's foreground when the call began has it
-// again after (a program that took it for a process group of its own gives it back).
-bool run_program(const program &p, ending *end, char *err, size_t errsize);
+// How run_program went.
+enum class run_result {
+    ran,          // it ran: *end says how it ended
+    failed,       // it could not be started, or its run failed: err holds the reason, a
+                  // text beginning "cannot run "
+    unreachable,  // as failed, where the file found could not be reached at the start
+                  // (POSIX: ENOENT, EACCES or ENOTDIR): the tree may have changed since the
+                  // search, which the sweep then makes anew (search_anew) before it gives
+                  // the area up
+};
+
+// Runs a program and waits for its end. Standard output is flushed first; the terminal is
+// in its original mode meanwhile, and a sweep that had the terminal's foreground when the
+// call began has it again after (a program that took it for a process group of its own
+// gives it back).
+run_result run_program(const program &p, ending *end, char *err, size_t errsize);
 
 }  // namespace os

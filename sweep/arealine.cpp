@@ -11,7 +11,6 @@ using ascii::is_space;
 
 char MLEVEL[level_size];
 char MDIR[line_size];
-char AREADIR[line_size];
 
 bool text_open(text_file *f, const char *dosname, size_t hostlen, bool watch)
 {
@@ -157,8 +156,10 @@ static const char *describe(char *line)
 //   "...\LANG\AREA1" + next '0'   -> cut     "...\LANG\AREA1" + next ' ' or -1 -> whole
 area_result area_line(char *line, long num, int next)
 {
+    area_result r{area_kind::ignored, ""};
+    char *AREADIR = r.AREADIR;
     unsigned char c0 = (unsigned char)line[0];
-    if (c0 < 0x21 || c0 > 0x7E) return {area_kind::ignored, ""};
+    if (c0 < 0x21 || c0 > 0x7E) return r;
 
     const char *p = line;
     size_t n = 0;
@@ -176,8 +177,8 @@ area_result area_line(char *line, long num, int next)
     const char *desc = describe(line);
     out("  %3ld:  %s\n", num, desc ? desc : "(null)");
     if (cut) {
-        AREADIR[0] = 0;
-        return {area_kind::cut, ""};
+        r.kind = area_kind::cut;
+        return r;
     }
 
     n = strlen(MDIR);
@@ -186,5 +187,6 @@ area_result area_line(char *line, long num, int next)
         AREADIR[n] = '\\';
         AREADIR[n + 1] = 0;
     }
-    return {AREADIR[0] ? area_kind::area : area_kind::no_dir, AREADIR};
+    r.kind = AREADIR[0] ? area_kind::area : area_kind::no_dir;
+    return r;
 }

@@ -73,8 +73,9 @@ static bool add(char *full, size_t size, size_t *k, const char *s, size_t n, boo
 // working directory /w lies on no drive of the map), names on the current drive get no
 // drive letter, and the working directory is the current one:
 //   (current directory) -> /w\RARUDU.EXE         bin        -> /w/bin\RARUDU.EXE
-//   \util               -> \UTIL\RARUDU.EXE      ..\net     -> /w\..\NET\RARUDU.EXE
+//   \util               -> \UTIL\RARUDU.EXE      ..\net     -> ..\NET\RARUDU.EXE
 //   D:                  -> D:\RARUDU.EXE         (empty)    -> \RARUDU.EXE
+// (A DOS name always lies on a drive: ..\net is on the current drive, from its root.)
 static bool place(const char *entry, size_t len, const char *name, int drive, curdir_fn curdir,
                   char *full, size_t size, size_t *hostlen)
 {
@@ -93,7 +94,11 @@ static bool place(const char *entry, size_t len, const char *name, int drive, cu
     if (!hostpath && (lettered || drive != os::no_drive) &&
         (!add(full, size, &k, &letter, 1) || !add(full, size, &k, ":", 1)))
         return false;
-    if (!fromroot) {
+    // DOS text relative to a working directory on no drive is from the current drive's
+    // root, which the mapping puts it on; only a name in host form is below the working
+    // directory.
+    bool beside = !fromroot && !(entry && !host && !lettered && drive == os::no_drive);
+    if (beside) {
         // A character before the colon that is no letter names no drive, and no current
         // directory either (nor the host's working directory, os::no_drive).
         bool named = letter >= 'A' && letter <= 'Z';
@@ -134,20 +139,30 @@ os::dos_name search_places(const char *path, const char *name, int drive, curdir
     return {nullptr, 0};
 }
 
-// The first reason a place of the search could not be searched; empty while none.
-struct unsearched {
+// What one search gives besides the name: where the host found it, and the first reason a
+// place of the search could not be searched (empty while none).
+struct search_state {
+    os::found_file where;
     char why[os::path_size + 128];
+    char note[os::path_size + 128];
 };
 
-static unsearched missed;
-static char note[sizeof missed.why];
+static search_state search;
 
 static bool found_at(const os::dos_name &full, void *arg)
 {
-    unsearched *m = (unsearched *)arg;
-    if (os::find_first(full, note, sizeof note)) return true;
-    if (note[0] && !m->why[0]) memcpy(m->why, note, sizeof note);
+    search_state *m = (search_state *)arg;
+    if (os::find_first(full, &m->where, m->note, sizeof m->note)) return true;
+    if (m->note[0] && !m->why[0]) memcpy(m->why, m->note, sizeof m->note);
     return false;
+}
+
+// The search for the processor along the places, for the area's call.
+static os::dos_name search_for(const char *path)
+{
+    search.why[0] = 0;
+    return search_places(path, proc_name, os::current_drive(), os::current_dir, found_at,
+                         &search, full_name, sizeof full_name);
 }
 
 static call_result fail(long area, const char *why)
@@ -173,45 +188,50 @@ static const char *path_note(os::path_list p)
 
 call_result call_area(long area, const char *areadir, const run_options &opt)
 {
-    if (opt.test_only) {
-        out("RARUDU %s %s %s %s (would have been called)\n", opt.code, areadir, opt.num,
-            opt.exp);
+    if (opt.TESTONLY) {
+        out("RARUDU %s %s %s %s (would have been called)\n", opt.DOCODE, areadir, opt.DONUM,
+            opt.DOEXP);
         return call_result::shown;
     }
     os::path_list p = os::search_path(path_list, sizeof path_list);
-    const char *vals[] = {opt.code, areadir, opt.num, opt.exp};
-    missed.why[0] = 0;
-    os::dos_name found = search_places(path_list, proc_name, os::current_drive(),
-                                       os::current_dir, found_at, &missed, full_name,
-                                       sizeof full_name);
-    // The environment carries the full name in upper case, as DOS writes it.
-    if (found.text) {
-        size_t n = strlen(found.text);
-        for (size_t i = 0; i <= n; i++)
-            env_name[i] = (char)to_upper((unsigned char)found.text[i]);
-    }
-    size_t envlen = 0;
-    call_result r;
-    if (!found.text && missed.why[0]) {
-        snprintf(err_text, sizeof err_text, "searching for rarudu.exe: %s", missed.why);
-        r = fail(area, err_text);
-    } else if (!found.text) {
-        snprintf(err_text, sizeof err_text,
-                 "rarudu.exe not found in the current directory or along PATH%s", path_note(p));
-        r = fail(area, err_text);
-    } else if (!(envlen = make_env(env_block, sizeof env_block, os::env_next, env_name))) {
-        snprintf(err_text, sizeof err_text,
-                 "environment too large for the area processor (%zu bytes or more)",
-                 sizeof env_block);
-        r = fail(area, err_text);
-    } else {
-        make_tail(tail_buf, vals, 4);
-        out_flush();
-        os::program prog{found, proc_name, tail_buf, env_block, envlen};
-        if (!os::run_program(prog, &end_info, err_text, sizeof err_text))
+    const char *vals[] = {opt.DOCODE, areadir, opt.DONUM, opt.DOEXP};
+    make_tail(tail_buf, vals, 4);
+    call_result r = call_result::ran;
+    // A start that found the program gone may have been given a kept answer the tree no
+    // longer bears out: the search is made once more, anew, before the area is given up.
+    for (int attempt = 0; attempt < 2; attempt++) {
+        os::dos_name found = search_for(path_list);
+        // The environment carries the full name in upper case, as DOS writes it.
+        if (found.text) {
+            size_t n = strlen(found.text);
+            for (size_t i = 0; i <= n; i++)
+                env_name[i] = (char)to_upper((unsigned char)found.text[i]);
+        }
+        size_t envlen = 0;
+        if (!found.text && search.why[0]) {
+            snprintf(err_text, sizeof err_text, "searching for rarudu.exe: %s", search.why);
             r = fail(area, err_text);
-        else
-            r = end_check(area, end_info);
+        } else if (!found.text) {
+            snprintf(err_text, sizeof err_text,
+                     "rarudu.exe not found in the current directory or along PATH%s",
+                     path_note(p));
+            r = fail(area, err_text);
+        } else if (!(envlen = make_env(env_block, sizeof env_block, os::env_next, env_name))) {
+            snprintf(err_text, sizeof err_text,
+                     "environment too large for the area processor (%zu bytes or more)",
+                     sizeof env_block);
+            r = fail(area, err_text);
+        } else {
+            out_flush();
+            os::program prog{found, &search.where, proc_name, tail_buf, env_block, envlen};
+            os::run_result run = os::run_program(prog, &end_info, err_text, sizeof err_text);
+            if (run == os::run_result::unreachable && attempt == 0) {
+                os::search_anew();
+                continue;
+            }
+            r = run == os::run_result::ran ? end_check(area, end_info) : fail(area, err_text);
+        }
+        break;
     }
     out("\n");
     return r;

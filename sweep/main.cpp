@@ -18,12 +18,6 @@ using msgsweep::PARSE;
 #define MSGSWEEP_VERSION "0"
 #endif
 
-char DOCODE[code_size];
-char DONUM[num_size];
-char DOEXP[exp_size];
-short TESTONLY;
-short NUMBA;
-short EXPDAYS;
 
 char VORIZA[os::path_size];
 char DUZOVE[os::path_size];
@@ -36,8 +30,6 @@ static os::time_of_day NT;
 
 void reset_run()
 {
-    DOCODE[0] = DONUM[0] = DOEXP[0] = 0;
-    TESTONLY = NUMBA = EXPDAYS = 0;
     VORIZA[0] = DUZOVE[0] = arg[0] = LINE[0] = 0;
     out_reset();
 }
@@ -96,9 +88,15 @@ static bool find_switch(int c, bool *found, bool used = true)
 
 // /D, else /R, else /B gives the mode and count; /E the expiry days; /X adds "/RX"; /N
 // makes a test run.
-bool read_options()
+bool read_options(run_options *opt)
 {
     static const char modes[] = "DRB";
+    *opt = run_options{};
+    char(&DOCODE)[code_size] = opt->DOCODE;
+    char(&DONUM)[num_size] = opt->DONUM;
+    char(&DOEXP)[exp_size] = opt->DOEXP;
+    short &NUMBA = opt->NUMBA;
+    short &EXPDAYS = opt->EXPDAYS;
     bool found = false;
     for (const char *m = modes; *m; m++) {
         if (!find_switch(*m, &found)) return false;
@@ -121,7 +119,7 @@ bool read_options()
     }
     if (!find_switch('N', &found, false)) return false;
     if (found) {
-        TESTONLY = -1;
+        opt->TESTONLY = -1;
         out("TEST ONLY: **NO** MESSAGES WILL BE DELETED\n");
     }
     return true;
@@ -302,7 +300,7 @@ static void unprocessed_line(const tally &t)
 // the area list file opened, and in a live run the board's lock taken. True to go on to the
 // sweep; false when the run ends here, with its status in *status (0 after --help or
 // --version).
-static bool start_run(int argc, char **argv, text_file *list, int *status)
+static bool start_run(int argc, char **argv, text_file *list, run_options *opt, int *status)
 {
     *status = 1;
     // The host's start, in its three steps (platform.h). Before anything is opened: a
@@ -333,21 +331,21 @@ static bool start_run(int argc, char **argv, text_file *list, int *status)
     // shown. Both begin with VORIZA, whose first base_host bytes keep the host's spelling.
     static char list_name[os::path_size];
     size_t base_host = 0;
-    if (!base_dir(os::get_env("VORIZA"), &base_host) || !read_options() ||
+    if (!base_dir(os::get_env("VORIZA"), &base_host) || !read_options(opt) ||
         !list_path(list_name))
         return false;
     out("Using: %s\n\n", DUZOVE);
 
     // A live run watches the list for a change; a test run calls nothing, and keeps its
     // speed.
-    if (!text_open(list, list_name, base_host, !TESTONLY)) {
+    if (!text_open(list, list_name, base_host, !opt->TESTONLY)) {
         out("Directory List File: [%s] does not exist\n", DUZOVE);
         no_base_reason({list_name, base_host});
         return false;
     }
     // A live run takes the board's lock here, before anything is listed (status 4 when
     // another sweep holds it, 1 when it cannot be taken).
-    if ((*status = TESTONLY ? 0 : take_board_lock({VORIZA, base_host}))) {
+    if ((*status = opt->TESTONLY ? 0 : take_board_lock({VORIZA, base_host}))) {
         text_close(list);
         return false;
     }
@@ -357,9 +355,8 @@ static bool start_run(int argc, char **argv, text_file *list, int *status)
 // The sweep: the list read line by line, one call (or its test-run line) for every area
 // listed with a directory, until the list ends or changes, the terminal hangs up or the
 // operator quits. Returns what became of the areas.
-static tally sweep_areas(text_file *list)
+static tally sweep_areas(text_file *list, const run_options &opt)
 {
-    const run_options opt{DOCODE, DONUM, DOEXP, TESTONLY != 0};
     long warned = 0;
     bool area = false;  // the line now read began as an area line
     tally t{};
@@ -392,7 +389,7 @@ static tally sweep_areas(text_file *list)
             t.nodir++;
             report_error("area %ld has no directory; skipped", t.areas);
         } else {
-            call_result c = call_area(t.areas, r.dir, opt);
+            call_result c = call_area(t.areas, r.AREADIR, opt);
             if (c == call_result::failed) t.failed++;
             if (c == call_result::killed) t.killed++;
         }
@@ -415,9 +412,9 @@ static tally sweep_areas(text_file *list)
 
 // The run's end: the closing lines (the test-run notice, the areas not processed, why the
 // list was not read to its end) and the exit status.
-static int end_run(const text_file &list, const tally &t)
+static int end_run(const text_file &list, const tally &t, const run_options &opt)
 {
-    if (TESTONLY) out("\nTHIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED\n");
+    if (opt.TESTONLY) out("\nTHIS WAS A TEST RUN ONLY: *NO* MESSAGES WERE DELETED\n");
     if (t.unprocessed()) unprocessed_line(t);
     if (list.changed)
         report_error("the area list file changed while it was read; "
@@ -438,7 +435,8 @@ int MAIN(int argc, char **argv)
 {
     reset_run();
     int status;
-    if (!start_run(argc, argv, &STREAM, &status)) return status;
-    tally t = sweep_areas(&STREAM);
-    return end_run(STREAM, t);
+    static run_options opt;
+    if (!start_run(argc, argv, &STREAM, &opt, &status)) return status;
+    tally t = sweep_areas(&STREAM, opt);
+    return end_run(STREAM, t, opt);
 }

@@ -19,24 +19,19 @@ constexpr size_t text_buf_size = 4096;
 
 // ---- The driver (main.cpp) ---------------------------------------------------------------
 
-// Run options, set once before the area list file is opened.
-extern char DOCODE[code_size];
-extern char DONUM[num_size];
-extern char DOEXP[exp_size];
-extern short TESTONLY;   // -1 in a test run, 0 in a live run
-extern short NUMBA;      // the count given with the mode switch
-extern short EXPDAYS;    // the expiry days given with /E
-
 // Paths.
 extern char VORIZA[os::path_size];  // the base directory, ending in a backslash
 extern char DUZOVE[os::path_size];  // the area list file, upper case
 
-// What the area processor call is given of the run options.
+// The run options, made once from the switches before the area list file is opened, and
+// handed to what needs them (the area processor call, the closing lines) as this value.
 struct run_options {
-    const char *code;  // DOCODE
-    const char *num;   // DONUM
-    const char *exp;   // DOEXP
-    bool test_only;    // TESTONLY
+    char DOCODE[code_size];  // "/D", "/R", "/B" or empty
+    char DONUM[num_size];    // NUMBA in decimal
+    char DOEXP[exp_size];    // "/D30", "/RX", "/D30 /RX" or empty
+    short TESTONLY;          // -1 in a test run, 0 in a live run
+    short NUMBA;             // the count given with the mode switch
+    short EXPDAYS;           // the expiry days given with /E
 };
 
 // ---- Output (output.cpp) -----------------------------------------------------------------
@@ -74,9 +69,9 @@ void reset_run();
 // False (after a message) when it is too long.
 bool base_dir(const char *value, size_t *hostlen);
 
-// Run options from the switches; prints the test-run notice in a test run. False (after a
-// message) when a switch value that is used (/D, /R, /B, /E) is too long.
-bool read_options();
+// Run options from the switches into *opt; prints the test-run notice in a test run. False
+// (after a message) when a switch value that is used (/D, /R, /B, /E) is too long.
+bool read_options(run_options *opt);
 
 // Completes DUZOVE from /A or the default name and upper-cases it; opened gets the same as
 // written, the name to open. False (after a message) when too long.
@@ -127,7 +122,6 @@ void STRLFT(char *s);
 // The fields of the area line just judged: written only by area_line.
 extern char MLEVEL[level_size];  // its first field
 extern char MDIR[line_size];     // its second field, then the cleaned directory
-extern char AREADIR[line_size];  // the area directory with its backslash; empty if none
 
 enum class area_kind {
     ignored,  // no area line: nothing listed
@@ -137,7 +131,7 @@ enum class area_kind {
 };
 struct area_result {
     area_kind kind;
-    const char *dir;  // for area: AREADIR; else empty
+    char AREADIR[line_size];  // for area: the area directory with its backslash; else empty
 };
 
 // Judges an area line piece (the line is cut up in doing so); next is the byte that

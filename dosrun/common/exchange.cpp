@@ -68,15 +68,16 @@ char private_letter(const dos::drive_map &drives)
     return 0;
 }
 
-size_t configuration(char *conf, size_t size, const char *cycles, const dos::drive_map &drives,
-                     const char *const *mounts, char letter, const char *drive_dir)
+size_t configuration(char *conf, size_t size, const char *core, const char *cycles,
+                     const dos::drive_map &drives, const char *const *mounts, char letter,
+                     const char *drive_dir)
 {
     size_t n = 0;
     auto add = [&](int r) {
         if (r < 0 || (size_t)r >= size - n) n = size;
         else n += (size_t)r;
     };
-    add(snprintf(conf, size, "%s\n[cpu]\ncore=dynamic\ncycles=%s\n[autoexec]\n", headless_conf,
+    add(snprintf(conf, size, "%s\n[cpu]\ncore=%s\ncycles=%s\n[autoexec]\n", headless_conf, core,
                  cycles));
     for (int d = 0; n < size && d < dos::drive_count; d++)
         if (drives.root[d]) add(snprintf(conf + n, size - n, "mount %c \"%s/\"\n", 'A' + d, mounts[d]));

@@ -36,12 +36,13 @@ void describe_refusal(int stage, int code, const char *prog, const char *cwd, ch
 // 0 when none is.
 char private_letter(const dos::drive_map &drives);
 
-// The emulator's configuration in conf[size]: the headless settings, the cycles, a mount
-// line for every drive of the map (through mounts[d], plain host paths) and the private
-// drive, secure mode, and the launcher started on the private drive. Its length, 0 when it
-// does not fit.
-size_t configuration(char *conf, size_t size, const char *cycles, const dos::drive_map &drives,
-                     const char *const *mounts, char letter, const char *drive_dir);
+// The emulator's configuration in conf[size]: the headless settings, the CPU core and the
+// cycles, a mount line for every drive of the map (through mounts[d], plain host paths) and
+// the private drive, secure mode, and the launcher started on the private drive. Its
+// length, 0 when it does not fit.
+size_t configuration(char *conf, size_t size, const char *core, const char *cycles,
+                     const dos::drive_map &drives, const char *const *mounts, char letter,
+                     const char *drive_dir);
 
 // The launcher's image and the headless settings, built into the program (embed.cmake);
 // an empty launcher when nasm was missing at build time.

@@ -25,6 +25,11 @@ constexpr long start_limit_ms = 60000;  // running time for the emulator to get 
 constexpr int64_t output_cap = 1 << 20;  // the most output of one call that is shown
 
 unsigned seq;  // the number of the last call of this session
+// The line of this run's failed start of the emulator, empty while none failed: every later
+// call fails with it at once (an emulator that never gets ready costs the start's limit
+// once, not at every area).
+char start_failure[1024];
+bool start_interrupted;  // the last start was ended by the operator's interrupt
 
 // Reads the answer record: exactly answer_size bytes.
 bool read_answer(unsigned char *a)
@@ -89,8 +94,8 @@ bool start(const dos::drive_map &map, char *err, size_t errsize)
         mounts[d] = mount_text[d];
     }
     static char conf[16384];
-    size_t n = what ? 0 : configuration(conf, sizeof conf, set.cycles, map, mounts, letter,
-                                        host::private_drive());
+    size_t n = what ? 0 : configuration(conf, sizeof conf, set.core, set.cycles, map, mounts,
+                                        letter, host::private_drive());
     if (!what && (n == 0 || !host::write_home_file("conf", conf, n)))
         what = "the emulator's configuration";
     if (!what && !host::write_drive_file("LAUNCH.COM", launcher_com, launcher_com_size))
@@ -112,7 +117,8 @@ bool start(const dos::drive_map &map, char *err, size_t errsize)
     char how[80], last[160];
     host::describe_end(how, sizeof how);
     host::log_tail(last, sizeof last);
-    if (w == waited::died)
+    start_interrupted = w == waited::interrupted;
+    if (w == waited::died || w == waited::interrupted)
         snprintf(err, errsize, "the emulator %s ended before its launcher ran (%s)%s%s%s",
                  emulator, how, *last ? ": '" : "", last, *last ? "'" : "");
     else if (w == waited::timeout)
@@ -122,6 +128,32 @@ bool start(const dos::drive_map &map, char *err, size_t errsize)
         snprintf(err, errsize, "the emulator's launcher answered with a bad record");
     host::end_emulator();
     return false;
+}
+
+// start, unless a start of this run has failed: then false with its line. An interrupted
+// start is not kept as a failure.
+bool begin(const dos::drive_map &map, char *err, size_t errsize)
+{
+    if (start_failure[0]) {
+        snprintf(err, errsize, "%s", start_failure);
+        return false;
+    }
+    start_interrupted = false;
+    if (start(map, err, errsize)) return true;
+    if (!start_interrupted) snprintf(start_failure, sizeof start_failure, "%s", err);
+    return false;
+}
+
+// Did the call fail before its program started, for a reason an earlier call of the
+// session can cause? The launcher's EXEC (or its OUT) refused for want of memory (DOS
+// error 8) or of a file handle (4), or the request never taken: the emulator had ended, or
+// hung, before it. A missing file or directory is not among them: it would only fail again.
+bool spoiled_by_earlier(waited w, const unsigned char *a, bool answered)
+{
+    if (answered)
+        return a[3] == 'E' && (a[4] == 'X' || a[4] == 'O') && (a[5] == 8 || a[5] == 4);
+    return (w == waited::died || w == waited::timeout) &&
+           host::read_drive_file("REQ", 0, nullptr, 0, nullptr) >= 0;
 }
 
 }  // namespace
@@ -158,9 +190,11 @@ bool run(const call &c, const dos::drive_map &map, outcome *o, char *err, size_t
     static char env[env_max + 1];
     size_t envlen = 0;
     if (!env_strings(c.env, env, &envlen, err, errsize)) return false;
-    if (!host::emulator_started() && !start(map, err, errsize)) return false;
+    if (!host::emulator_started() && !begin(map, err, errsize)) return false;
 
     const settings &set = emulator_settings();
+    bool retried = false;
+again:
     seq = seq % 65535 + 1;
     static char req[16 + 128 + 2 * path_max + env_max];
     size_t n = request(req, sizeof req, seq, c.tail, prog, dir, env, envlen);
@@ -176,7 +210,22 @@ bool run(const call &c, const dos::drive_map &map, outcome *o, char *err, size_t
     waited w = host::wait_for("ANS", set.timeout * 1000, "OUT", output_cap);
     unsigned char a[answer_size];
     bool good = w == waited::there && read_answer(a) && answer_of(a, seq);
+    if (!retried && spoiled_by_earlier(w, a, good)) {
+        // Once more in a fresh emulator; what the first one wrote is not shown.
+        retried = true;
+        host::end_emulator();
+        if (!begin(map, err, errsize)) return false;
+        goto again;
+    }
     bool whole = show_output();
+    if (w == waited::interrupted) {
+        // The operator's Ctrl-C or Ctrl-\ ended the emulator with the program: the call's
+        // end, as a native processor's would be; the next call starts a fresh emulator.
+        host::end_emulator();
+        o->code = 0;
+        o->end = 1;
+        return true;
+    }
     if (!good) {
         char how[80];
         host::describe_end(how, sizeof how);
@@ -188,6 +237,10 @@ bool run(const call &c, const dos::drive_map &map, outcome *o, char *err, size_t
         else if (w == waited::too_much)
             snprintf(err, errsize, "the DOS program %s wrote more than %ld bytes of output; "
                      "the emulator was ended", prog, (long)output_cap);
+        else if (w == waited::drive_full)
+            snprintf(err, errsize, "the DOS program %s wrote more than %ld MiB or %d files to "
+                     "the session's private drive; the emulator was ended", prog,
+                     (long)(host::private_drive_cap >> 20), host::private_drive_files);
         else
             snprintf(err, errsize, "the DOS session answered with a bad record; the emulator "
                      "was ended");

@@ -24,6 +24,7 @@ settings defaults()
     memcpy(s.cycles, cycles_default, sizeof cycles_default);
     memcpy(s.emulator, emulator_default, sizeof emulator_default);
     s.confine = true;
+    memcpy(s.core, "dynamic", 8);
     return s;
 }
 
@@ -102,6 +103,15 @@ bool read_all(settings &s, char *err, size_t errsize)
     if (k && !s.confine && strcmp(k, "no") != 0) {
         snprintf(err, errsize, "MSGSWEEP_DOS_CONFINE: '%.40s' is neither yes nor no", k);
         return false;
+    }
+    // The dynamic core writes the code it makes and runs it: a host that forbids memory both
+    // writable and executable (systemd's MemoryDenyWriteExecute=yes) needs the normal one.
+    if (const char *c = getenv("MSGSWEEP_DOS_CORE")) {
+        if (strcmp(c, "dynamic") != 0 && strcmp(c, "normal") != 0) {
+            snprintf(err, errsize, "MSGSWEEP_DOS_CORE: '%.40s' is neither dynamic nor normal", c);
+            return false;
+        }
+        memcpy(s.core, c, strlen(c) + 1);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The emulator's settings (MSGSWEEP_DOS_TIMEOUT, _CYCLES, _ENV, _CONFINE, MSGSWEEP_DOSBOX), read once
+// The emulator's settings (MSGSWEEP_DOS_TIMEOUT, _CYCLES, _ENV, _CONFINE, _CORE,
+// MSGSWEEP_DOSBOX), read once
 // at the start of a run; the emulator itself is looked for at the first DOS call.
 #pragma once
 
@@ -16,6 +17,7 @@ struct settings {
     char names[env_max];     // the names MSGSWEEP_DOS_ENV gives, each ended by a zero byte
     size_t nameslen;
     bool confine;            // MSGSWEEP_DOS_CONFINE: the emulator confined (yes, the default)
+    char core[8];            // MSGSWEEP_DOS_CORE: the emulator's CPU core, dynamic or normal
 };
 
 // Reads the settings. False with the reason in err for a bad value: the settings are then
@@ -25,6 +27,7 @@ struct settings {
 //   MSGSWEEP_DOS_ENV: "VORIZA  TZ" -> VORIZA\0TZ\0; "*" "voriza" "1A" -> refused
 //   MSGSWEEP_DOSBOX: (unset or empty) -> dosbox
 //   MSGSWEEP_DOS_CONFINE: (unset) yes -> confined, no -> not; "off" "" -> refused
+//   MSGSWEEP_DOS_CORE: (unset) dynamic -> dynamic, normal -> normal; "auto" "" -> refused
 bool read_emulator_settings(char *err, size_t errsize);
 
 // The strings of a call's environment env (NAME=value, nullptr ended) that MSGSWEEP_DOS_ENV

@@ -3,10 +3,12 @@
 // ends it however this process ends, and the wait for a file, woken by inotify.
 #include "emuhost.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -32,6 +34,8 @@ namespace {
 
 constexpr size_t path_size = 4096;
 constexpr int slice_ms = 100;  // the longest wait between two looks at the clock
+constexpr int end_grace_ms = 2000;  // how long an emulator asked to end may take
+constexpr time_t stale_after_s = 60;  // a private directory without its lock file, left
 
 // ---- Files of the private directory ------------------------------------------------------
 
@@ -100,6 +104,7 @@ struct session {
     int life = -1;    // write end: the supervisor ends the emulator when it closes
     int alive = -1;   // read end: readable when the emulator has ended
     int notify = -1;  // inotify on the private drive, or -1
+    int lock = -1;    // the private directory's lock file, locked while the session lives
     char dir[256];    // the private directory
     char drive[300];  // its drive subdirectory, the DOS side's private drive
     char emulator[path_size];  // the emulator program
@@ -108,12 +113,16 @@ struct session {
 
 session s;
 
-char path_buf[path_size];
+// A file's host path on the private drive, as a value of its own.
+struct drive_file {
+    char path[path_size];
+};
 
-const char *in_drive(const char *name)
+drive_file in_drive(const char *name)
 {
-    snprintf(path_buf, sizeof path_buf, "%s/%s", s.drive, name);
-    return path_buf;
+    drive_file f;
+    snprintf(f.path, sizeof f.path, "%s/%s", s.drive, name);
+    return f;
 }
 
 // The private directory goes under TMPDIR when that is an absolute path of plain
@@ -128,13 +137,13 @@ const char *temp_base()
     return t;
 }
 
-// Closes every descriptor from 3 on but keep1 and keep2.
-void close_others(int keep1, int keep2)
+// Closes every descriptor from 3 on but keep1, keep2 and keep3.
+void close_others(int keep1, int keep2, int keep3)
 {
     long most = sysconf(_SC_OPEN_MAX);
     if (most < 0 || most > 65536) most = 65536;
     for (int fd = 3; fd < most; fd++)
-        if (fd != keep1 && fd != keep2) close(fd);
+        if (fd != keep1 && fd != keep2 && fd != keep3) close(fd);
 }
 
 // Every signal back at its default, but those ignored; none blocked.
@@ -213,17 +222,27 @@ bool confine_emulator()
     _exit(127);
 }
 
+volatile sig_atomic_t operator_interrupt;  // the supervisor got SIGINT or SIGQUIT
+
+void on_interrupt(int) { operator_interrupt = 1; }
+
 // The supervisor: starts the emulator, tells the host through alive when it has ended (a
 // word of its wait status), and when the host's end of life closes, in whatever way the
-// host ended, kills the emulator and removes the private directory.
-[[noreturn]] void supervise(int life, int alive, const char *dir)
+// host ended, kills the emulator and removes the private directory. A byte on life asks the
+// emulator to end by itself (SIGINT, which it ends on after writing out its files). The
+// emulator ends on the operator's Ctrl-C by itself too, with a status of 0: an end after
+// the supervisor got the same SIGINT or SIGQUIT (the whole foreground group gets it) is told
+// as an end by SIGINT. The lock descriptor is kept open until the directory is gone.
+[[noreturn]] void supervise(int life, int alive, int lock, const char *dir)
 {
     default_signals();
     // Ignored, SIGCHLD would have the emulator reaped unseen: its end never told, and its
     // descriptor readable for ever. The supervisor waits for it, so never with that.
     signal(SIGCHLD, SIG_DFL);
-    signal(SIGINT, SIG_IGN);
-    signal(SIGQUIT, SIG_IGN);
+    struct sigaction sa{};
+    sa.sa_handler = on_interrupt;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGQUIT, &sa, nullptr);
     signal(SIGTERM, SIG_IGN);
     signal(SIGHUP, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
@@ -234,7 +253,7 @@ bool confine_emulator()
         dup2(null, 2);
         if (null > 2) close(null);
     }
-    close_others(life, alive);
+    close_others(life, alive, lock);
     static char home[300], conf[320], log[320];
     snprintf(home, sizeof home, "%s/home", dir);
     snprintf(conf, sizeof conf, "%s/dosbox.conf", home);
@@ -244,6 +263,7 @@ bool confine_emulator()
     if (emu == 0) {
         close(life);
         close(alive);
+        close(lock);
         exec_emulator(me, home, conf, log);
     }
     int pidfd = -1;
@@ -263,10 +283,13 @@ bool confine_emulator()
             char c;
             ssize_t n = read(life, &c, 1);
             if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
+            if (n == 1 && running) kill(emu, SIGINT);
         }
         int status = 0;
         if (running && waitpid(emu, &status, WNOHANG) == emu) {
             running = false;
+            // The raw status of an end by SIGINT, as wait gives it.
+            if (operator_interrupt && WIFEXITED(status)) status = SIGINT;
             write_all(alive, (const char *)&status, sizeof status);
         }
     }
@@ -290,7 +313,67 @@ int last_errno;
 bool there(const char *name)
 {
     struct stat st;
-    return lstat(in_drive(name), &st) == 0;
+    return lstat(in_drive(name).path, &st) == 0;
+}
+
+// ---- The private drive's caps ------------------------------------------------------------
+
+int64_t drive_bytes;  // counted by count_entry
+int drive_entries;
+
+int count_entry(const char *, const struct stat *st, int type, struct FTW *)
+{
+    drive_entries++;
+    if (type == FTW_F) drive_bytes += st->st_size;
+    return drive_entries > private_drive_files || drive_bytes > private_drive_cap ? 1 : 0;
+}
+
+// Do the private drive's files take more than its caps? The walk stops at the first entry
+// past them, so that it costs little whatever the DOS side made.
+bool drive_over_caps()
+{
+    drive_bytes = 0;
+    drive_entries = -1;  // the drive's own directory
+    return nftw(s.drive, count_entry, 8, FTW_PHYS) == 1;
+}
+
+// Asks the emulator to end by itself and waits end_grace_ms at most for its end: ended so,
+// it writes out what it holds of the files of its drives, which a kill would lose.
+void ask_to_end()
+{
+    if (s.life < 0 || s.alive < 0) return;
+    // A supervisor that is gone makes the write fail with EPIPE: the SIGPIPE it raises is
+    // taken back, never left to end this process.
+    sigset_t pipe_sig, old, pending;
+    sigemptyset(&pipe_sig);
+    sigaddset(&pipe_sig, SIGPIPE);
+    sigpending(&pending);
+    bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+    sigprocmask(SIG_BLOCK, &pipe_sig, &old);
+    char c = 'e';
+    ssize_t w = write(s.life, &c, 1);
+    if (w < 0 && errno == EPIPE && !was_pending) {
+        struct timespec none = {0, 0};
+        sigtimedwait(&pipe_sig, nullptr, &none);
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (w != 1) return;
+    struct timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    for (;;) {
+        clock_gettime(CLOCK_MONOTONIC, &t1);
+        int64_t left = end_grace_ms - (((int64_t)t1.tv_sec - t0.tv_sec) * 1000 +
+                                       (t1.tv_nsec - t0.tv_nsec) / 1000000);
+        if (left <= 0) return;
+        struct pollfd p = {s.alive, POLLIN, 0};
+        int r = poll(&p, 1, (int)left);
+        if (r < 0 && errno == EINTR) continue;
+        if (r > 0) {
+            int st = 0;
+            if (read(s.alive, &st, sizeof st) == (ssize_t)sizeof st) emulator_status = st;
+        }
+        return;
+    }
 }
 
 // wait_for: time while this process is stopped (Ctrl-Z, with the emulator) counts as one
@@ -301,14 +384,29 @@ bool there(const char *name)
 waited wait_file(const char *name, long limit_ms, const char *watch, int64_t cap)
 {
     const int64_t limit_us = (int64_t)limit_ms * 1000;
-    int64_t ran_us = 0;
+    int64_t ran_us = 0, walked_us = -1;
     for (;;) {
         if (there(name)) return waited::there;
         if (watch) {
             struct stat st;
-            if (lstat(in_drive(watch), &st) == 0 && st.st_size > cap) return waited::too_much;
+            if (lstat(in_drive(watch).path, &st) == 0 && st.st_size > cap) {
+                ask_to_end();
+                return waited::too_much;
+            }
+            // The drive is walked at most every 20 ms of the wait (a DOS side that wakes
+            // it thousands of times a second costs no walk each time).
+            if (walked_us < 0 || ran_us - walked_us >= 20000) {
+                walked_us = ran_us;
+                if (drive_over_caps()) {
+                    ask_to_end();
+                    return waited::drive_full;
+                }
+            }
         }
-        if (limit_ms > 0 && ran_us >= limit_us) return waited::timeout;
+        if (limit_ms > 0 && ran_us >= limit_us) {
+            ask_to_end();
+            return waited::timeout;
+        }
         int64_t slice = slice_ms;
         if (limit_ms > 0 && (limit_us - ran_us + 999) / 1000 < slice)
             slice = (limit_us - ran_us + 999) / 1000;
@@ -328,6 +426,9 @@ waited wait_file(const char *name, long limit_ms, const char *watch, int64_t cap
             int st = 0;
             ssize_t got = read(s.alive, &st, sizeof st);
             emulator_status = got == (ssize_t)sizeof st ? st : -1;
+            if (got == (ssize_t)sizeof st && WIFSIGNALED(st) &&
+                (WTERMSIG(st) == SIGINT || WTERMSIG(st) == SIGQUIT))
+                return waited::interrupted;
             return waited::died;
         }
         if (s.notify >= 0 && (p[1].revents & POLLIN)) {
@@ -367,8 +468,37 @@ bool find_emulator(const char *name, char *out, size_t size)
 }
 
 
+// Removes the private directories under base that no live session holds: those whose
+// lock file can be locked (its sessions were killed, the supervisor with them, as a kill of
+// the whole process group does), and those of this user without one that are older than a
+// minute (a session that was killed while it made its directory). Another session's, which
+// holds its lock, stays.
+void remove_stale(const char *base)
+{
+    DIR *d = opendir(base);
+    if (!d) return;
+    static char path[path_size];
+    uid_t me = geteuid();
+    time_t now = time(nullptr);
+    while (struct dirent *e = readdir(d)) {
+        if (strncmp(e->d_name, "msgsweep-dos.", 13) != 0 || strlen(e->d_name) != 19) continue;
+        snprintf(path, sizeof path, "%s/%s", base, e->d_name);
+        struct stat st;
+        if (lstat(path, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != me) continue;
+        snprintf(path, sizeof path, "%s/%s/lock", base, e->d_name);
+        int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        bool stale = fd >= 0 ? flock(fd, LOCK_EX | LOCK_NB) == 0
+                             : errno == ENOENT && now - st.st_mtime > stale_after_s;
+        snprintf(path, sizeof path, "%s/%s", base, e->d_name);
+        if (stale) remove_tree(path);
+        if (fd >= 0) close(fd);
+    }
+    closedir(d);
+}
+
 bool make_private(char *err, size_t errsize)
 {
+    remove_stale(temp_base());
     snprintf(s.dir, sizeof s.dir, "%s/msgsweep-dos.XXXXXX", temp_base());
     if (!mkdtemp(s.dir)) {
         snprintf(err, errsize, "cannot make a private directory in %s: %s", temp_base(),
@@ -377,13 +507,21 @@ bool make_private(char *err, size_t errsize)
         return false;
     }
     snprintf(s.drive, sizeof s.drive, "%s/drive", s.dir);
-    static char p[400], q[400];
+    static char p[400], q[400], l[400], n[400];
     snprintf(p, sizeof p, "%s/home", s.dir);
     snprintf(q, sizeof q, "%s/mnt", s.dir);
-    if (mkdir(p, 0700) != 0 || mkdir(q, 0700) != 0 || mkdir(s.drive, 0700) != 0) {
+    snprintf(l, sizeof l, "%s/lock", s.dir);
+    snprintf(n, sizeof n, "%s/lock.new", s.dir);
+    // Locked while this process or its supervisor lives, and named lock only once locked: a
+    // later session's remove_stale leaves the directory alone until then.
+    s.lock = open(n, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (s.lock < 0 || flock(s.lock, LOCK_EX | LOCK_NB) != 0 || rename(n, l) != 0 ||
+        mkdir(p, 0700) != 0 || mkdir(q, 0700) != 0 || mkdir(s.drive, 0700) != 0) {
         snprintf(err, errsize, "cannot write a directory in %s: %s", s.dir, strerror(errno));
         remove_tree(s.dir);
         s.dir[0] = 0;
+        if (s.lock >= 0) close(s.lock);
+        s.lock = -1;
         return false;
     }
     return true;
@@ -415,7 +553,7 @@ bool write_drive_file(const char *name, const void *data, size_t n)
 {
     static char tmp[path_size];
     snprintf(tmp, sizeof tmp, "%s/%s.TMP", s.drive, name);
-    if (write_file(tmp, data, n) && rename(tmp, in_drive(name)) == 0) return true;
+    if (write_file(tmp, data, n) && rename(tmp, in_drive(name).path) == 0) return true;
     last_errno = errno;
     return false;
 }
@@ -454,7 +592,7 @@ waited wait_for(const char *name, long limit_ms, const char *watch, int64_t cap)
 int64_t read_drive_file(const char *name, int64_t at, void *buf, size_t n, int64_t *size)
 {
     struct stat st;
-    int fd = open_dos_file(in_drive(name), &st);
+    int fd = open_dos_file(in_drive(name).path, &st);
     if (fd < 0) return -1;
     if (size) *size = st.st_size;
     ssize_t got;
@@ -466,7 +604,7 @@ int64_t read_drive_file(const char *name, int64_t at, void *buf, size_t n, int64
 
 void write_output(const void *buf, size_t n) { write_all(1, (const char *)buf, n); }
 
-void remove_drive_file(const char *name) { unlink(in_drive(name)); }
+void remove_drive_file(const char *name) { unlink(in_drive(name).path); }
 
 bool start_emulator(const char *emulator, const char *const *drives, bool confine, char *err,
                     size_t errsize)
@@ -508,7 +646,7 @@ bool start_emulator(const char *emulator, const char *const *drives, bool confin
     if (pid == 0) {
         close(lifep[1]);
         close(alivep[0]);
-        supervise(lifep[0], alivep[1], s.dir);
+        supervise(lifep[0], alivep[1], s.lock, s.dir);
     }
     close(lifep[0]);
     close(alivep[1]);
@@ -541,8 +679,9 @@ void describe_end(char *buf, size_t size)
 void log_tail(char *buf, size_t size)
 {
     buf[0] = 0;
-    snprintf(path_buf, sizeof path_buf, "%s/home/dosbox.log", s.dir);
-    int fd = open(path_buf, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    char log[path_size];
+    snprintf(log, sizeof log, "%s/home/dosbox.log", s.dir);
+    int fd = open(log, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     static char text[4096];
     struct stat st;
@@ -575,6 +714,8 @@ void end_emulator()
     s.notify = -1;
     if (s.dir[0]) remove_tree(s.dir);  // the supervisor's work, unless it was killed
     s.dir[0] = 0;
+    if (s.lock >= 0) close(s.lock);
+    s.lock = -1;
     emulator_status = 0;
 }
 

@@ -198,6 +198,32 @@ ULONGLONG running_ms()
 
 void ended_at_exit() { host::end_emulator(); }
 
+// Counts the entries and bytes of the directory dir and below it into *entries and *bytes,
+// stopping at the first past the private drive's caps: true then. Links are not followed.
+bool over_caps(const wchar_t *dir, int depth, int *entries, int64_t *bytes)
+{
+    wchar_t pattern[path_max], sub[path_max];
+    if (depth > 32 || !join(pattern, path_max, dir, L"\\*")) return false;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(pattern, &fd);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool over = false;
+    do {
+        if (!wcscmp(fd.cFileName, L".") || !wcscmp(fd.cFileName, L"..")) continue;
+        ++*entries;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                join(sub, path_max, dir, L"\\", fd.cFileName))
+                over = over_caps(sub, depth + 1, entries, bytes);
+        } else {
+            *bytes += (int64_t)fd.nFileSizeHigh << 32 | fd.nFileSizeLow;
+        }
+        over = over || *entries > host::private_drive_files || *bytes > host::private_drive_cap;
+    } while (!over && FindNextFileW(h, &fd));
+    FindClose(h);
+    return over;
+}
+
 bool drive_path(const char *name, wchar_t *out)
 {
     wchar_t w[64];
@@ -365,6 +391,8 @@ waited wait_for(const char *name, long limit_ms, const char *watch, int64_t cap)
         FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
     if (change == INVALID_HANDLE_VALUE) change = nullptr;
     const ULONGLONG start = running_ms();
+    ULONGLONG walked = 0;
+    bool walked_once = false;
     waited result = waited::timeout;
     for (;;) {
         if (GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES) {
@@ -377,11 +405,24 @@ waited wait_for(const char *name, long limit_ms, const char *watch, int64_t cap)
             result = waited::too_much;
             break;
         }
+        // The drive is walked at most every 20 ms of the wait: a DOS side that wakes it
+        // thousands of times a second costs no walk each time.
+        if (watch && (!walked_once || running_ms() - walked >= 20)) {
+            walked_once = true;
+            walked = running_ms();
+            int entries = 0;
+            int64_t bytes = 0;
+            if (over_caps(drive_w, 0, &entries, &bytes)) {
+                result = waited::drive_full;
+                break;
+            }
+        }
         if (break_event && WaitForSingleObject(break_event, 0) == WAIT_OBJECT_0) {
+            // The operator's Ctrl-C or Ctrl-Break: the emulator ends with the program.
             broke = true;
             TerminateJobObject((HANDLE)proc.job, STATUS_CONTROL_C_EXIT);
             WaitForSingleObject((HANDLE)proc.handle, 10000);
-            result = waited::died;
+            result = waited::interrupted;
             break;
         }
         if (!em::alive(proc)) {
@@ -506,7 +547,6 @@ bool emulator_ready(char *err, size_t errsize)
     return host::emulator_started() || em::find_dosbox(found_w, path_max, err, errsize);
 }
 
-bool interrupted() { return broke; }
 bool session_ran() { return ran; }
 unsigned long mounted_drives() { return mounted; }
 

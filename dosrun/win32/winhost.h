@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the Windows backend asks of the Windows host of the DOS session (host.cpp) beyond
-// emuhost.h: DOSBox looked for before a session starts, the drives it mounts, how the last
-// call's wait ended, and whether a session has run in this process.
+// emuhost.h: DOSBox looked for before a session starts, the drives it mounts, and whether a
+// session has run in this process.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +11,6 @@ namespace dosrun::win32host {
 // True when a session runs, or DOSBox is there to start one; false with the line for the
 // user in err (where to get DOSBox, the setting that names it) when it is not.
 bool emulator_ready(char *err, size_t errsize);
-
-// Did the last wait of a call end because of Ctrl-C or Ctrl-Break at the console? The
-// emulator has then been ended.
-bool interrupted();
 
 // Has a session been started in this process (even one that has ended since)?
 bool session_ran();

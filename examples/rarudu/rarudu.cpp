@@ -3,7 +3,8 @@
 // prints the arguments it received and, for tests, records its call and ends as told.
 //
 // Its own environment variables:
-//   RARUDU_RECORD=file  append the call to file: "call", then "arg=" lines, "cwd=", "exe=",
+//   RARUDU_RECORD=file  append the call to file: "call", then "arg=" lines, "tail=" (the
+//                       text of the DOS command tail the arguments came from), "cwd=", "exe=",
 //                       "fd0=" and "fd1=" (what its standard input and output are),
 //                       on POSIX "fds=" (every open descriptor), "ign=" and "blocked=" (the
 //                       signals it started with ignored and blocked), "env=" lines, and once
@@ -66,6 +67,7 @@ int main(int argc, char **argv)
         if (FILE *f = RECORD(rec)) {
             fprintf(f, "call\n");
             for (int i = 0; i < argc; i++) fprintf(f, "arg=%s\n", argv[i]);
+            fprintf(f, "tail=%s\n", TAIL(argc, argv).c_str());
             std::error_code ec;
             fprintf(f, "cwd=%s\n", std::filesystem::current_path(ec).string().c_str());
             fprintf(f, "exe=%s\n", SELFPATH().c_str());

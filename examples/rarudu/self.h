@@ -10,6 +10,13 @@
 // The full path of the running program.
 std::string SELFPATH();
 
+// The text of the command tail that the program was started with, as DOS hands it over:
+// empty, or a blank before each argument (POSIX: the arguments joined so; Windows: the
+// command line after the program's name, byte for byte in the OEM code page, since its
+// split into arguments removes quotes and backslashes).
+//   rarudu.exe /D C:\A\ 5  ->  " /D C:\A\ 5"        rarudu.exe  ->  ""
+std::string TAIL(int argc, char **argv);
+
 // What standard input (0) or output (1) is: the file or device it is open on (POSIX: the
 // path; Windows: NUL for a device that is no console, else "console", "pipe" or the file's
 // path).

@@ -70,3 +70,10 @@ void ABEND(int sig)
     raise(sig);
     abort();
 }
+
+std::string TAIL(int argc, char **argv)
+{
+    std::string tail;
+    for (int i = 1; i < argc; i++) tail += std::string(" ") + argv[i];
+    return tail;
+}

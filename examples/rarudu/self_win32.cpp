@@ -58,3 +58,20 @@ void ABEND(int sig)
     TerminateProcess(GetCurrentProcess(), code);
     abort();
 }
+
+std::string TAIL(int, char **)
+{
+    static char line[32768 * 2];
+    int n = WideCharToMultiByte(CP_OEMCP, 0, GetCommandLineW(), -1, line, sizeof line, nullptr,
+                                nullptr);
+    if (n <= 0) return std::string();
+    // The program's name: up to the first blank or tab, or in quotes.
+    const char *p = line;
+    if (*p == '"') {
+        for (p++; *p && *p != '"'; p++) {}
+        if (*p) p++;
+    } else {
+        while (*p && *p != ' ' && *p != '\t') p++;
+    }
+    return std::string(p);
+}

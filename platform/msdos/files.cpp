@@ -128,8 +128,10 @@ void close_file(int h)
 
 // Not found, no such path, no more entries, no such drive: the name does not exist. Any
 // other answer is a place that could not be searched.
-bool find_first(const dos_name &name, char *err, size_t errsize)
+bool find_first(const dos_name &name, found_file *where, char *err, size_t errsize)
 {
+    where->where[0] = 0;
+    where->kept = nullptr;
     err[0] = 0;
     int code = int21::find_first(name.text, 0x37);
     if (code == 0) return true;
@@ -137,6 +139,9 @@ bool find_first(const dos_name &name, char *err, size_t errsize)
         snprintf(err, errsize, "cannot search %s: DOS error %d", name.text, code);
     return false;
 }
+
+// Nothing is kept from one search to the next.
+void search_anew() {}
 
 // ---- The board lock ----------------------------------------------------------------------
 

@@ -39,14 +39,14 @@ static void ended(int how, ending *end)
 
 // The tail goes to DOS as it is; the block is copied into memory of its own, as DOS wants
 // it on a paragraph boundary.
-bool run_program(const program &p, ending *end, char *err, size_t errsize)
+run_result run_program(const program &p, ending *end, char *err, size_t errsize)
 {
     err[0] = 0;
     ended(0, end);
     uint16_t seg = alloc((unsigned)((p.envlen + 15) / 16));
     if (!seg) {
         snprintf(err, errsize, "cannot run %s: %s", p.fullname.text, exec_error(8));
-        return false;
+        return run_result::failed;
     }
     for (size_t i = 0; i < p.envlen; i++) poke(seg, (uint16_t)i, (uint8_t)p.env[i]);
 
@@ -63,9 +63,9 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
     int21::free(seg);
     if (rc != 0) {
         snprintf(err, errsize, "cannot run %s: %s", p.fullname.text, exec_error(rc));
-        return false;
+        return run_result::failed;
     }
-    return true;
+    return run_result::ran;
 }
 
 }  // namespace os

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 
+#include "dosname.h"
 #include "drivemap.h"
 #include "platform.h"
 
@@ -22,14 +23,28 @@ size_t entry_length(const char *p, bool *split);
 // Does PATH hold such a split entry? Then note[size] says which, for the operator.
 bool path_split(char *note, size_t size);
 
-// Maps a DOS name to a host path through the find-first answer cache.
-dos::map_result look_up(const char *dosname, size_t hostlen, char *host, size_t size);
+// Why a directory question went unanswered, for the search's failure line: the reason and
+// its errno value.
+struct lookup_failure {
+    char why[os::path_size + 64];
+    int err;
+};
 
-// Forgets the cached answers (the drive map changed).
+// Maps a DOS name to a host path through the find-first answer cache; *why takes the
+// reason when it is unanswered, and *note is the room kept with the answer (nullptr when it
+// is not kept).
+dos::map_result look_up(const char *dosname, size_t hostlen, char *host, size_t size,
+                        lookup_failure *why, unsigned char **note);
+
+// Forgets the cached answers (the drive map or the working directory's drive changed, or a
+// start showed an answer stale).
 void forget_lookups();
 
-// Why the last directory question went unanswered, for the search's failure line.
-const char *lookup_failure();
+// May the host program at host be started? Not when a DOS program could have written it
+// (see run.cpp); why[size] then says so and what to do. note is the room kept with the
+// search's answer for the file (or nullptr), where the verdict is kept while the file and
+// its directories are unchanged.
+bool may_start(const char *host, unsigned char *note, char *why, size_t size);
 
 // msgsweep's run of a found DOS program in the DOS session: the call of run_program for a
 // program whose kind is dos. Arguments as os::run_program's, with the host path the search

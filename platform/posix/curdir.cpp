@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "backend.h"
 #include "drivemap.h"
 #include "platform.h"
 
@@ -16,8 +17,11 @@ char cwd[path_size];
 
 }  // namespace
 
+// The working directory may have moved since the last look: the kept search answers, which
+// took it for where it was, are forgotten when what the map makes of it changed.
 int current_drive()
 {
+    if (posix::working_dir_moved()) posix::forget_lookups();
     const dos::drive_map &m = posix::drives();
     return m.working ? m.current : no_drive;
 }

@@ -73,12 +73,16 @@ bool stderr_journal()
 // which is seldom where a board moved from DOS lies.
 //   MSGSWEEP_DRIVES unset, "C:\BBS\DUZOVE.BBS" -> "MSGSWEEP_DRIVES is not set, so ..."
 //   MSGSWEEP_DRIVES=C=/srv/dos, or "/srv/bbs\DUZOVE.BBS" (hostlen 8) -> ""
+//   "/srv/bbs\\DUZOVE.BBS" (hostlen 0: a host path ended by a backslash, on no drive) -> ""
 void missing_note(const dos_name &name, char *buf, size_t size)
 {
     if (!size) return;
     buf[0] = 0;
     const char *map = getenv("MSGSWEEP_DRIVES");
-    if (name.hostlen || (map && *map)) return;
+    const char *t = name.text;
+    bool lettered = ascii::to_upper((unsigned char)t[0]) >= 'A' &&
+                    ascii::to_upper((unsigned char)t[0]) <= 'Z' && t[1] == ':';
+    if (name.hostlen || !lettered || (map && *map)) return;
     snprintf(buf, size, "MSGSWEEP_DRIVES is not set, so drive C: is the host's root "
                         "directory /: set it to the host directory of each DOS drive of the "
                         "board (C=/srv/dos)");

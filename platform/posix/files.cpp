@@ -23,48 +23,81 @@ namespace posix {
 
 using os::path_size;
 
-// Why the last directory question went unanswered, for the search's failure line.
-static char find_why[path_size + 64];
-static int find_errno;  // and its errno value
-
 // Absence is an answer; any other failure (no permission, no descriptor left, an I/O error)
 // means the place could not be searched.
 static bool absent(int e) { return e == ENOENT || e == ENOTDIR || e == ENAMETOOLONG; }
 
-static dos::answer host_exists(const char *host, void *)
+// The directory questions, with ctx the lookup_failure that takes the reason a question
+// went unanswered.
+static dos::answer unanswered(void *ctx, int e, const char *what, const char *host)
+{
+    lookup_failure *f = (lookup_failure *)ctx;
+    if (f) {
+        f->err = e;
+        snprintf(f->why, sizeof f->why, "%s %s: %s", what, host, strerror(e));
+    }
+    return dos::answer::unknown;
+}
+
+static dos::answer host_exists(const char *host, void *ctx)
 {
     struct stat st;
     if (stat(host, &st) == 0) return dos::answer::yes;
     if (absent(errno)) return dos::answer::no;
-    find_errno = errno;
-    snprintf(find_why, sizeof find_why, "cannot look up %s: %s", host, strerror(errno));
-    return dos::answer::unknown;
+    return unanswered(ctx, errno, "cannot look up", host);
 }
 
 static dos::answer host_list(const char *host, void (*fn)(const char *, void *), void *arg,
-                             void *)
+                             void *ctx)
 {
     DIR *d = opendir(host);
     if (!d) {
         if (absent(errno)) return dos::answer::no;
-        find_errno = errno;
-        snprintf(find_why, sizeof find_why, "cannot read the directory %s: %s", host,
-                 strerror(errno));
-        return dos::answer::unknown;
+        return unanswered(ctx, errno, "cannot read the directory", host);
     }
     while (struct dirent *e = readdir(d)) fn(e->d_name, arg);
     closedir(d);
     return dos::answer::yes;
 }
 
-static const dos::host_dir host_tree = {host_exists, host_list, nullptr};
-static const dos::change_watch host_watch = {watch_dir, watch_changes, watch_drop};
-
-const char *lookup_failure() { return find_why; }
-
-dos::map_result look_up(const char *dosname, size_t hostlen, char *host, size_t size)
+static bool host_identity(const char *dir, dos::dir_identity *id)
 {
-    return dos::look_up(dosname, hostlen, drives(), host, size, host_tree, host_watch);
+    struct stat st;
+    if (stat(dir, &st) != 0) return false;
+    *id = {(unsigned long long)st.st_dev, (unsigned long long)st.st_ino, (unsigned)st.st_mode,
+           (unsigned)st.st_uid, (unsigned)st.st_gid};
+    return true;
+}
+
+// Each directory on the way and the path itself, one lstat each.
+//   /srv/bbsbin/x with /srv/bbsbin a link -> yes    bin/x, no link -> no
+static bool host_linked(const char *path)
+{
+    static char at[path_size];
+    size_t n = strnlen(path, sizeof at);
+    if (n >= sizeof at) return true;  // cannot be told: taken as linked
+    memcpy(at, path, n + 1);
+    for (size_t i = 1; i <= n; i++) {
+        if (i < n && at[i] != '/') continue;
+        char c = at[i];
+        at[i] = 0;
+        struct stat st;
+        bool link = lstat(at, &st) == 0 && S_ISLNK(st.st_mode);
+        at[i] = c;
+        if (link) return true;
+    }
+    return false;
+}
+
+static dos::host_dir host_tree(lookup_failure *why) { return {host_exists, host_list, why}; }
+static const dos::change_watch host_watch = {watch_dir, watch_changes, watch_drop,
+                                             host_identity, host_linked};
+
+dos::map_result look_up(const char *dosname, size_t hostlen, char *host, size_t size,
+                        lookup_failure *why, unsigned char **note)
+{
+    return dos::look_up(dosname, hostlen, drives(), host, size, host_tree(why), host_watch,
+                        note);
 }
 
 void forget_lookups() { dos::forget_answers(host_watch); }
@@ -122,7 +155,7 @@ using namespace posix;
 bool open_file(const dos_name &name, int *handle)
 {
     static char host[path_size];
-    if (dos::map_name(name.text, name.hostlen, drives(), host, sizeof host, host_tree) !=
+    if (dos::map_name(name.text, name.hostlen, drives(), host, sizeof host, host_tree(nullptr)) !=
         dos::map_result::found)
         return false;
     int h = open(host, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -189,15 +222,16 @@ static const char *lock_fix(int e)
 lock_result lock_board(const dos_name &name, char *err, size_t errsize)
 {
     static char host[path_size];
+    static lookup_failure why;
     err[0] = 0;
     dos::map_result m =
-        dos::map_name(name.text, name.hostlen, drives(), host, sizeof host, host_tree);
+        dos::map_name(name.text, name.hostlen, drives(), host, sizeof host, host_tree(&why));
     if (m != dos::map_result::found) {
         if (m == dos::map_result::unanswered)
-            snprintf(err, errsize, "%s; %s", find_why,
-                     find_errno == EACCES ? "give the sweep's user search permission on the "
-                                            "directories on the way"
-                                          : lock_fix(find_errno));
+            snprintf(err, errsize, "%s; %s", why.why,
+                     why.err == EACCES ? "give the sweep's user search permission on the "
+                                         "directories on the way"
+                                       : lock_fix(why.err));
         else
             snprintf(err, errsize, "cannot find %s: no such directory; %s", name.text,
                      lock_fix(ENOENT));
@@ -229,14 +263,22 @@ lock_result lock_board(const dos_name &name, char *err, size_t errsize)
 
 // ---- Find-first --------------------------------------------------------------------------
 
-bool find_first(const dos_name &name, char *err, size_t errsize)
+bool find_first(const dos_name &name, found_file *where, char *err, size_t errsize)
 {
-    static char host[path_size];
+    static lookup_failure why;
+    unsigned char *note = nullptr;
     err[0] = 0;
-    dos::map_result r = posix::look_up(name.text, name.hostlen, host, sizeof host);
-    if (r == dos::map_result::unanswered) snprintf(err, errsize, "%s", find_why);
-    return r == dos::map_result::found;
+    where->where[0] = 0;
+    where->kept = nullptr;
+    dos::map_result r = posix::look_up(name.text, name.hostlen, where->where,
+                                       sizeof where->where, &why, &note);
+    if (r == dos::map_result::unanswered) snprintf(err, errsize, "%s", why.why);
+    if (r != dos::map_result::found) return false;
+    where->kept = note;
+    return true;
 }
+
+void search_anew() { posix::forget_lookups(); }
 
 }  // namespace os
 

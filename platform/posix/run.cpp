@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "searchcache.h"
@@ -196,7 +197,200 @@ bool missing_interpreter(const char *path, char *buf, size_t size)
     return false;
 }
 
+// ---- Host programs on a drive of the map ------------------------------------------------
+
+// The kept verdict of the rule below, in the search's note after the session's own: the
+// file's path with its links resolved, and the identities of the file and of every
+// directory the rule looked at, in the order it looked, as they were when it let the
+// program start. It holds while each is unchanged: a change of mode or owner, or an entry
+// made, removed or renamed in a directory, changes its ctime.
+constexpr size_t rule_at = 64;
+struct identity {
+    dev_t dev;
+    ino_t ino;
+    int64_t ctime_ns;
+};
+constexpr int rule_slots = 24;
+struct rule_verdict {
+    int count;  // 0: none kept
+    identity seen[rule_slots];
+    char real[os::path_size];
+};
+static_assert(sizeof(rule_verdict) + rule_at <= dos::note_size, "the verdict fits the note");
+
+bool identity_of(const char *path, identity *id)
+{
+    struct stat st;
+    if (stat(path, &st) != 0) return false;
+    *id = {st.st_dev, st.st_ino, (int64_t)st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec};
+    return true;
+}
+
+// Could the sweep's user write the file or directory at path, or make it writable? Asked
+// with the effective ids, as the kernel would check a write; its owner may change its mode.
+bool user_can_write(const char *path)
+{
+    if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0) return true;
+    struct stat st;
+    return stat(path, &st) == 0 && st.st_uid == geteuid();
+}
+
+// Makes the path absolute (from the working directory) and drops its "." and ".."
+// components and repeated slashes, as written (a link on the way is not followed: the path
+// is where the name was found). False when it does not fit.
+//   /srv/dos/bbs/./rarudu.exe -> /srv/dos/bbs/rarudu.exe   bin/x, in /w -> /w/bin/x
+//   ../x, in /w/bbs -> /w/x                                /.. -> /
+bool as_written(const char *path, char *out, size_t size)
+{
+    static char joined[os::path_size * 2];
+    if (path[0] == '/') {
+        snprintf(joined, sizeof joined, "%s", path);
+    } else {
+        if (!getcwd(joined, os::path_size)) return false;
+        size_t n = strlen(joined);
+        snprintf(joined + n, sizeof joined - n, "/%s", path);
+    }
+    size_t k = 0;
+    for (const char *p = joined; *p;) {
+        while (*p == '/') p++;
+        const char *e = p + strcspn(p, "/");
+        size_t n = (size_t)(e - p);
+        if (n == 0 || (n == 1 && p[0] == '.')) {
+            // nothing
+        } else if (n == 2 && p[0] == '.' && p[1] == '.') {
+            while (k > 0 && out[k - 1] != '/') k--;
+            if (k > 0) k--;
+        } else {
+            if (k + 1 + n >= size) return false;
+            out[k++] = '/';
+            memcpy(out + k, p, n);
+            k += n;
+        }
+        p = e;
+    }
+    if (k == 0) out[k++] = '/';
+    out[k] = 0;
+    return true;
+}
+
+constexpr const char *rule_fix = "make it and the directories above it read-only for that "
+                                 "user, install it outside the drive map, or run the sweep "
+                                 "as the board's user";
+
+// The path and each directory above it up to the drive's root d, one at a time: fn is
+// called for each, nearest first, until it returns false (then so does walk_up).
+//   /srv/dos/bbs/rarudu.exe, root /srv/dos -> /srv/dos/bbs/rarudu.exe, /srv/dos/bbs, /srv/dos
+template <typename Fn> bool walk_up(const char *root, const char *path, Fn fn)
+{
+    static char at[os::path_size];
+    snprintf(at, sizeof at, "%s", path);
+    size_t rootlen = strlen(root);
+    for (;;) {
+        if (!fn((const char *)at)) return false;
+        size_t n = strlen(at);
+        char *slash = strrchr(at, '/');
+        if (n <= rootlen || !slash || n == 1) return true;
+        if (slash == at) slash[1] = 0;
+        else *slash = 0;
+    }
+}
+
+// Does the kept verdict still hold: the file and every directory it looked at unchanged?
+bool verdict_holds(const dos::drive_map &map, const char *host, const rule_verdict &v)
+{
+    static char found[os::path_size];
+    int k = 0;
+    auto same = [&](const char *p) {
+        identity now;
+        if (k >= v.count || !identity_of(p, &now)) return false;
+        const identity &was = v.seen[k++];
+        return now.dev == was.dev && now.ino == was.ino && now.ctime_ns == was.ctime_ns;
+    };
+    if (!same(host) || !as_written(host, found, sizeof found)) return false;
+    const char *paths[2] = {found, v.real};
+    for (const char *p : paths) {
+        int d = dos::holding_drive(map, p);
+        if (d >= 0 && !walk_up(map.root[d], p, same)) return false;
+    }
+    return k == v.count;
+}
+
 }  // namespace
+
+// A DOS program can write what lies on the drives of the map: a host program that lies
+// there, as found or with its links resolved, starts only when the sweep's user could not
+// have written it, nor any directory from it up to its drive's root; one with more than one
+// hard link (another may lie on a drive) only when that user cannot write the file. A
+// sweep run as root could write them all, and starts no host program from a drive of the
+// map. Without a drive map there is no DOS side, and nothing to check.
+//   /srv/dos/bbs/rarudu.exe, C=/srv/dos, root:root 0755 in 0755 directories -> started
+//   the same with /srv/dos/bbs writable by the user            -> refused, names /srv/dos/bbs
+//   /usr/local/bin/rarudu, two links, writable by the user     -> refused
+//   the same, one link                                         -> started
+//   any of them, without MSGSWEEP_DRIVES                       -> started
+bool may_start(const char *host, unsigned char *note, char *why, size_t size)
+{
+    why[0] = 0;
+    if (!drives_given()) return true;
+    const dos::drive_map &map = drives();
+    static rule_verdict v;
+    if (note) {
+        memcpy(&v, note + rule_at, sizeof v);
+        if (v.count > 0 && verdict_holds(map, host, v)) return true;
+    }
+    struct stat st;
+    static char found[os::path_size];
+    if (stat(host, &st) != 0) return true;  // its start fails, and tells why
+    errno = 0;
+    if (!realpath(host, v.real) || !as_written(host, found, sizeof found)) {
+        snprintf(why, size, "where it lies cannot be told (%s), so it may lie on a drive of "
+                 "the drive map, where a DOS program could have written it; install it "
+                 "elsewhere", strerror(errno ? errno : ENAMETOOLONG));
+        return false;
+    }
+    v.count = 0;
+    bool room = true;
+    auto keep = [&](const char *p) {
+        if (room && v.count < rule_slots && identity_of(p, &v.seen[v.count])) v.count++;
+        else room = false;
+    };
+    keep(host);
+    const char *paths[2] = {found, v.real};
+    for (const char *p : paths) {
+        int d = dos::holding_drive(map, p);
+        if (d < 0) continue;
+        if (geteuid() == 0) {
+            snprintf(why, size, "it is a host program on drive %c: of the drive map, and a "
+                     "sweep run as root can write everything there, as can the DOS programs "
+                     "it runs: a sweep as root starts no host program from a drive of the "
+                     "map; install it outside the drive map, or run the sweep as the board's "
+                     "user", 'A' + d);
+            return false;
+        }
+        bool ok = walk_up(map.root[d], p, [&](const char *at) {
+            if (user_can_write(at)) {
+                snprintf(why, size, "it is a host program on drive %c: of the drive map, "
+                         "where a DOS program could have written it: the sweep's user can "
+                         "write %s; %s", 'A' + d, at, rule_fix);
+                return false;
+            }
+            keep(at);
+            return true;
+        });
+        if (!ok) return false;
+    }
+    if (st.st_nlink > 1 && user_can_write(host)) {
+        snprintf(why, size, "it has %lu hard links, and another may lie on a drive of the "
+                 "drive map, where a DOS program could write it: the sweep's user can write "
+                 "it; %s", (unsigned long)st.st_nlink, rule_fix);
+        return false;
+    }
+    if (note) {
+        if (!room) v.count = 0;
+        memcpy(note + rule_at, &v, sizeof v);
+    }
+    return true;
+}
 
 }  // namespace posix
 
@@ -204,23 +398,30 @@ namespace os {
 
 using namespace posix;
 
-bool run_program(const program &p, ending *end, char *err, size_t errsize)
+run_result run_program(const program &p, ending *end, char *err, size_t errsize)
 {
-    static char host[path_size];
+    static char refusal[os::path_size + 512];
     err[0] = 0;
     ended(0, end);
-    dos::map_result found = posix::look_up(p.fullname.text, p.fullname.hostlen, host, sizeof host);
-    if (found != dos::map_result::found) {
-        snprintf(err, errsize, "cannot run %s: %s", p.fullname.text,
-                 found == dos::map_result::unanswered ? lookup_failure()
-                                                      : "No such file or directory");
-        return false;
+    // The file the search found, as it found it: not the name looked up anew.
+    const char *host = p.found->where;
+    unsigned char *note = (unsigned char *)p.found->kept;
+    if (!host[0]) {
+        snprintf(err, errsize, "cannot run %s: No such file or directory", p.fullname.text);
+        return run_result::failed;
     }
     split_tail(p.name, p.tail);
     env_strings(p.env, p.envlen);
     // A DOS program runs in the DOS session instead; a Windows one is named as one.
-    dosrun::kind kind = dosrun::file_kind(host, dos::last_note(), dos::note_size);
-    if (kind == dosrun::kind::dos) return run_dos_program(p, host, envp_out, end, err, errsize);
+    // The room before rule_at is the kind's verdict; the rule's own follows it.
+    dosrun::kind kind = dosrun::file_kind(host, note, note ? rule_at : 0);
+    if (kind == dosrun::kind::dos)
+        return run_dos_program(p, host, envp_out, end, err, errsize) ? run_result::ran
+                                                                     : run_result::failed;
+    if (!may_start(host, note, refusal, sizeof refusal)) {
+        snprintf(err, errsize, "cannot run %s: %s", host, refusal);
+        return run_result::failed;
+    }
 
     pid_t pid = 0;
     int rc = child_starting() ? sys().spawn(&pid, host, argv_out, envp_out) : EINTR;
@@ -254,9 +455,12 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
         if (rc == ENOEXEC && kind == dosrun::kind::windows)
             why = "it is a Windows program (PE), which this host cannot run";
         snprintf(err, errsize, "cannot run %s: %s", host, why);
-        return false;
+        // A file that cannot be reached any more may be an answer the tree no longer bears
+        // out: the search is made anew.
+        bool gone = !there && (rc == ENOENT || rc == EACCES || rc == ENOTDIR);
+        return gone ? run_result::unreachable : run_result::failed;
     }
-    return true;
+    return run_result::ran;
 }
 
 }  // namespace os

@@ -140,8 +140,10 @@ static bool absent(DWORD e)
 
 // Find-first on the full name: any file or directory matches, whatever its attributes;
 // the host's find-first never returns a volume label.
-bool find_first(const dos_name &name, char *err, size_t errsize)
+bool find_first(const dos_name &name, found_file *where, char *err, size_t errsize)
 {
+    where->where[0] = 0;
+    where->kept = nullptr;
     static char why[512];
     err[0] = 0;
     WIN32_FIND_DATAA fd;
@@ -157,6 +159,9 @@ bool find_first(const dos_name &name, char *err, size_t errsize)
     }
     return false;
 }
+
+// Nothing is kept from one search to the next.
+void search_anew() {}
 
 // ---- The board lock ----------------------------------------------------------------------
 

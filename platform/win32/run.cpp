@@ -230,7 +230,7 @@ namespace os {
 
 using namespace win32;
 
-bool run_program(const program &p, ending *end, char *err, size_t errsize)
+run_result run_program(const program &p, ending *end, char *err, size_t errsize)
 {
     static wchar_t app[path_size];
     static wchar_t cmdline[path_size + tail_size];  // CreateProcessW may write into it
@@ -240,15 +240,16 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
     if (!from_oem(p.fullname.text, -1, app, sizeof app / sizeof *app) ||
         !command_line(p.name, p.tail, cmdline, sizeof cmdline / sizeof *cmdline)) {
         snprintf(err, errsize, "cannot run %s: the name is too long", p.fullname.text);
-        return false;
+        return run_result::failed;
     }
     if (!environment(p.env, p.envlen)) {
         snprintf(err, errsize, "cannot run %s: the environment is too large", p.fullname.text);
-        return false;
+        return run_result::failed;
     }
 
     dosrun::kind kind = program_kind(app);
-    if (kind == dosrun::kind::dos) return run_dos_program(p, end, err, errsize);
+    if (kind == dosrun::kind::dos)
+        return run_dos_program(p, end, err, errsize) ? run_result::ran : run_result::failed;
     // Once a DOS program has run with a drive mounted writable, a Windows program there may
     // be its work: it starts only when this user could not have written it.
     if (kind == dosrun::kind::windows && dos_session_ran() &&
@@ -258,7 +259,7 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
                  "DOS session of this sweep could write, and this user could have written it "
                  "(once a DOS program has run, a Windows program there is not started)",
                  p.fullname.text, p.fullname.text[0]);
-        return false;
+        return run_result::failed;
     }
 
     child_starting();
@@ -277,10 +278,10 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
     if (!started) {
         error_text(code, why, sizeof why);
         snprintf(err, errsize, "cannot run %s: %s", p.fullname.text, why);
-        return false;
+        return run_result::failed;
     }
     ended(status, end);
-    return true;
+    return run_result::ran;
 }
 
 }  // namespace os

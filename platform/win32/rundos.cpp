@@ -128,13 +128,6 @@ bool run_dos_program(const os::program &p, os::ending *end, char *err, size_t er
     child_starting();
     bool ok = dosrun::run(c, session_map, &o, why, sizeof why);
     child_ended();
-    if (!ok && dosrun::win32host::interrupted()) {
-        // Ctrl-C or Ctrl-Break at the console ended the call, as it ends a Windows program.
-        end->killed = end->interrupt = true;
-        end->number = (int)0xC000013A;
-        snprintf(end->cause, sizeof end->cause, "Ctrl-C");
-        return true;
-    }
     if (!ok) {
         snprintf(err, errsize, "cannot run %s under DOSBox: %s", name, why);
         return false;

@@ -37,6 +37,22 @@ sweep() {
     fi
 }
 
+# A host program on a drive of the map starts only when the sweep's user could not have
+# written it, nor any directory from it up to the drive's root, and a sweep run as root
+# starts none: a test that runs one runs the sweep as user 65534 over a tree root owns.
+# unprivileged sets AS_NOBODY to the command that does so (it goes before the program) and
+# opens $T to that user for reading; false, with AS_NOBODY empty, where it cannot be had
+# (the test does not run as root, or setpriv is missing).
+AS_NOBODY=()
+unprivileged() {
+    AS_NOBODY=()
+    [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null || return 1
+    chmod 755 "$T"
+    AS_NOBODY=("$(command -v setpriv)" --reuid=65534 --regid=65534 --clear-groups)
+}
+# nobody_writes DIR...: directories the unprivileged sweep's programs write in.
+nobody_writes() { [ ${#AS_NOBODY[@]} -eq 0 ] || chown 65534:65534 "$@"; }
+
 # hostpath PATH: a Unix path as the program under test names it (Z:\... under Wine).
 hostpath() {
     if [ "$HOST" = win32 ]; then printf 'Z:%s' "${1//\//\\}"; else printf '%s' "$1"; fi

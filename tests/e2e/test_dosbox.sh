@@ -24,12 +24,16 @@ fi
 . "$(dirname "$0")/tmux.sh"
 
 # Drive C: is $T/c; the sweep works in C:\BBS, the recorder lies in C:\BIN and logs there;
-# rarudu.exe on PATH is a link to the runner.
+# rarudu.exe on PATH is a link to the runner, in a directory that lies on no drive of any
+# map here (a root sweep starts no host program from a drive of the map: some maps below
+# make all of $T drive C:).
 C=$T/c
 WORK=$C/BBS
-mkdir -p "$WORK" "$C/BIN" "$T/bin"
+HB=$(mktemp -d)
+on_exit 'rm -rf "$HB"'
+mkdir -p "$WORK" "$C/BIN"
 cp "$DOSREC" "$C/BIN/DOSREC.COM"
-ln -s "$DOSBOX_RUNNER" "$T/bin/rarudu.exe"
+ln -s "$DOSBOX_RUNNER" "$HB/rarudu.exe"
 LOG=$C/BIN/DOSREC.LOG
 PT=$(cd "$T" && pwd -P)
 DOSENV=(MSGSWEEP_DRIVES="C=$C" MSGSWEEP_DOS_PROGRAM="$C/BIN/DOSREC.COM")
@@ -79,7 +83,7 @@ board '10 C:\MAIL\GENERAL General' '20 MAIL\LOCAL Relative to the working direct
 sweep VORIZA="$BOARD" -- /D50 /E30 /X /N
 grep '^RARUDU ' "$T/out" | sed 's/^RARUDU//; s/ (would have been called)$//' >"$T/tails"
 [ "$(wc -l <"$T/tails")" = 5 ] || fail "test run: five tails expected"
-( (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$T/bin:/usr/bin:/bin" "${DOSENV[@]}" \
+( (cd "$WORK" && clean_exec VORIZA="$BOARD" PATH="$HB:/usr/bin:/bin" "${DOSENV[@]}" \
     MSGSWEEP_DOS_ENV=VORIZA "$MSGSWEEP" /D50 /E30 /X </dev/null >"$T/sweep.out" 2>"$T/sweep.err")
  echo $? >"$T/sweep.rc") &
 
@@ -100,7 +104,7 @@ holdpid=$!
 # goes on with the next area.
 (cd "$WORK" && mkdir -p "$T/int" && cp "$DOSREC" "$T/int/DOSREC.COM" &&
  printf '1 C:\\ONE First\n2 C:\\TWO Second\n' >"$T/int/LIST.BBS" &&
- clean_exec VORIZA="$T/int" PATH="$T/bin:/usr/bin:/bin" MSGSWEEP_DRIVES="C=$T" \
+ clean_exec VORIZA="$T/int" PATH="$HB:/usr/bin:/bin" MSGSWEEP_DRIVES="C=$T" \
     MSGSWEEP_DOS_PROGRAM="$T/int/DOSREC.COM" DOSREC_WAIT=3 MSGSWEEP_DOS_ENV=DOSREC_WAIT \
     setsid "$MSGSWEEP" /D1 /ALIST.BBS </dev/null >"$T/int/out" 2>"$T/int/err") &
 intpid=$!
@@ -111,7 +115,7 @@ intpid=$!
 mkdir -p "$T/z/tmp"
 cp "$DOSREC" "$T/z/DOSREC.COM"
 new_pane "$(clean_env PS1='$ ' TERM=dumb) bash --norc --noprofile -i"
-tm send-keys -t sweep "cd '$WORK' && $(clean_env PATH=/usr/bin:/bin TMPDIR="$T/z/tmp" MSGSWEEP_DRIVES="C=$T" MSGSWEEP_DOS_PROGRAM="$T/z/DOSREC.COM" DOSREC_WAIT=2 MSGSWEEP_DOS_TIMEOUT=4 MSGSWEEP_DOS_ENV=DOSREC_WAIT) '$T/bin/rarudu.exe' /D 'C:\\ZED\\' 1" Enter
+tm send-keys -t sweep "cd '$WORK' && $(clean_env PATH=/usr/bin:/bin TMPDIR="$T/z/tmp" MSGSWEEP_DRIVES="C=$T" MSGSWEEP_DOS_PROGRAM="$T/z/DOSREC.COM" DOSREC_WAIT=2 MSGSWEEP_DOS_TIMEOUT=4 MSGSWEEP_DOS_ENV=DOSREC_WAIT) '$HB/rarudu.exe' /D 'C:\\ZED\\' 1" Enter
 # z_shows PATTERN: does the pane of that shell show a line matching PATTERN?
 z_shows() { pane | grep -q -- "$1"; }
 
@@ -120,7 +124,7 @@ z_shows() { pane | grep -q -- "$1"; }
 mkdir -p "$T/swto/tmp"
 cp "$DOSREC" "$T/swto/DOSREC.COM"
 printf '1 C:\\ONE First\n2 C:\\TWO Second\n' >"$T/swto/LIST.BBS"
-( (cd "$WORK" && clean_exec VORIZA="$T/swto" PATH="$T/bin:/usr/bin:/bin" TMPDIR="$T/swto/tmp" \
+( (cd "$WORK" && clean_exec VORIZA="$T/swto" PATH="$HB:/usr/bin:/bin" TMPDIR="$T/swto/tmp" \
     MSGSWEEP_DRIVES="C=$T" MSGSWEEP_DOS_PROGRAM="$T/swto/DOSREC.COM" DOSREC_KEY=1 \
     MSGSWEEP_DOS_ENV=DOSREC_KEY MSGSWEEP_DOS_TIMEOUT=1 \
     "$MSGSWEEP" /D1 /ALIST.BBS </dev/null >"$T/swto/out" 2>"$T/swto/err")
@@ -128,7 +132,7 @@ printf '1 C:\\ONE First\n2 C:\\TWO Second\n' >"$T/swto/LIST.BBS"
 # A board of its own: a second live sweep of the same board would find it locked.
 mkdir -p "$T/swmiss"
 cp "$T/swto/LIST.BBS" "$T/swmiss/"
-( (cd "$WORK" && clean_exec VORIZA="$T/swmiss" PATH="$T/bin:/usr/bin:/bin" MSGSWEEP_DRIVES="C=$T" \
+( (cd "$WORK" && clean_exec VORIZA="$T/swmiss" PATH="$HB:/usr/bin:/bin" MSGSWEEP_DRIVES="C=$T" \
     MSGSWEEP_DOS_PROGRAM="$T/swto/NONE.EXE" "$MSGSWEEP" /D1 /ALIST.BBS </dev/null \
     >"$T/swmiss.out" 2>"$T/swmiss.err")
  echo $? >"$T/swmiss.rc")
@@ -141,10 +145,20 @@ mkdir -p "$DD/WORK" "$DD/BBS" "$DD/HOST" "$DD/BIN"
 cp "$DOSREC" "$DD/BIN/DOSREC.COM"
 ln -s "$DOSBOX_RUNNER" "$DD/HOST/rarudu.exe"
 printf '1 AREA Relative to the working directory\n' >"$DD/BBS/DUZOVE.BBS"
-( (cd "$DD/WORK" && clean_exec VORIZA='\BBS' PATH='\HOST:/usr/bin:/bin' \
-    MSGSWEEP_DRIVES="C=$C;D=$DD" MSGSWEEP_DOS_PROGRAM="$DD/BIN/DOSREC.COM" \
-    "$MSGSWEEP" /D1 </dev/null >"$DD/out" 2>"$DD/err")
- echo $? >"$DD/rc") &
+# The runner is a host program on drive D:, found through a DOS-form PATH entry: the sweep
+# runs as user 65534, who cannot write it nor D:\HOST nor D:'s root (only D:\BIN, where the
+# recorder logs). Where that cannot be had the case is left out.
+one_map=false
+if unprivileged; then
+    one_map=true
+    nobody_writes "$DD/BIN"
+    ( (cd "$DD/WORK" && clean_exec VORIZA='\BBS' PATH='\HOST:/usr/bin:/bin' \
+        MSGSWEEP_DRIVES="C=$C;D=$DD" MSGSWEEP_DOS_PROGRAM="$DD/BIN/DOSREC.COM" \
+        "${AS_NOBODY[@]}" "$MSGSWEEP" /D1 </dev/null >"$DD/out" 2>"$DD/err")
+     echo $? >"$DD/rc") &
+else
+    echo "one drive map: left out (it needs root, to sweep as user 65534)"
+fi
 
 # Runs that do not happen: no emulator start, an end by SIGTERM and a message.
 runner t127 -- "${T126# }"x
@@ -230,12 +244,14 @@ diff -u "$T/want" "$T/sweep.out" || fail "live sweep: output"
 CHECKS=$((CHECKS + 1))
 [ -s "$T/sweep.err" ] && { fail "live sweep: standard error"; cat "$T/sweep.err"; }
 
-RC=$(cat "$DD/rc")
-expect_rc "one drive map" 0
-RECNAME='D:\BIN\DOSREC.COM' record ' /D AREA\ 1' 'D:\WORK' 0 | cmp - "$DD/BIN/DOSREC.LOG" ||
-    fail "one drive map: record"
-CHECKS=$((CHECKS + 1))
-[ -s "$DD/err" ] && { fail "one drive map: standard error"; cat "$DD/err"; }
+if $one_map; then
+    RC=$(cat "$DD/rc")
+    expect_rc "one drive map" 0
+    RECNAME='D:\BIN\DOSREC.COM' record ' /D AREA\ 1' 'D:\WORK' 0 | cmp - "$DD/BIN/DOSREC.LOG" ||
+        fail "one drive map: record"
+    CHECKS=$((CHECKS + 1))
+    [ -s "$DD/err" ] && { fail "one drive map: standard error"; cat "$DD/err"; }
+fi
 
 rc_of t126 7
 # Its file control blocks as DOS parses the tail: eight letters of the word each.

@@ -38,7 +38,7 @@ dsweep() {
     shift
     (cd "$T/$name/c/BBS" && clean_exec PATH="$T/wrap:/usr/bin:/bin" TMPDIR="$T/$name/tmp" \
         VORIZA="$T/$name/c/BBS" MSGSWEEP_DRIVES="C=$T/$name/c" ${envs[@]+"${envs[@]}"} \
-        "$MSGSWEEP" "$@" </dev/null >"$T/$name/out" 2>"$T/$name/err")
+        ${AS[@]+"${AS[@]}"} "$MSGSWEEP" "$@" </dev/null >"$T/$name/out" 2>"$T/$name/err")
     echo $? >"$T/$name/rc"
 }
 # session_gone DIR: no process of a session in DIR runs, and DIR is empty.
@@ -89,6 +89,20 @@ setup nine
     MSGSWEEP_DRIVES="C=$T/nine/c" DOSREC_KEY=1 MSGSWEEP_DOS_ENV=DOSREC_KEY "$MSGSWEEP" /D5 \
     </dev/null >/dev/null 2>&1) &
 ninepid=$!
+# An emulator that ends before it is ready: the first area fails so, the second at once
+# with the same line, without another start.
+setup nostart
+printf '#!/bin/sh\necho start >>"$HOME/../mnt/C/starts"\nexit 3\n' >"$T/nostart/dosbox"
+chmod +x "$T/nostart/dosbox"
+dsweep nostart MSGSWEEP_DOSBOX="$T/nostart/dosbox" -- /D5 &
+# A SIGKILL to the sweep's whole process group, the supervisor with it, while its program
+# waits for a key: its private directory is left, until the next session with that TMPDIR
+# starts.
+setup group
+(cd "$T/group/c/BBS" && exec setsid env -i PATH=/usr/bin:/bin TMPDIR="$T/group/tmp" \
+    VORIZA="$T/group/c/BBS" MSGSWEEP_DRIVES="C=$T/group/c" DOSREC_KEY=1 MSGSWEEP_DOS_ENV=DOSREC_KEY \
+    "$MSGSWEEP" /D5 </dev/null >/dev/null 2>&1) &
+grouppid=$!
 # A Windows program and a file that is no program, each named rarudu.exe.
 setup pe
 { printf 'MZ'; head -c 58 /dev/zero; printf '\x40\0\0\0PE\0\0'; head -c 200 /dev/zero; } \
@@ -120,7 +134,17 @@ mkdir -p "$T/longdir/c/BBS/long-name"
     VORIZA="$T/longdir/c/BBS" MSGSWEEP_DRIVES="C=$T/longdir/c" PATH="$T/longdir/c/BBS:/usr/bin" \
     "$MSGSWEEP" /D5 </dev/null >"$T/longdir/out" 2>"$T/longdir/err")
 echo $? >"$T/longdir/rc"
-for c in pe text com; do dsweep $c -- /D5; done
+# They are host programs on drive C:, which a root sweep does not start: the sweep runs as
+# user 65534, who cannot write them or their directories. Left out where that cannot be had.
+host_cases=false
+if unprivileged; then
+    host_cases=true
+    AS=("${AS_NOBODY[@]}")
+    for c in pe text com; do dsweep $c -- /D5; done
+    AS=()
+else
+    echo "pe, text, com: left out (they need root, to sweep as user 65534)"
+fi
 
 wait_until 20 grep -qs '^call' "$T/killed/c/BBS/DOSREC.LOG" || fail "killed: the program did not start"
 # The emulator has its log as standard output and error, and no other descriptor of it.
@@ -131,6 +155,30 @@ CHECKS=$((CHECKS + 1))
 pkill -KILL -f "$T/killed/tmp/msgsweep-dos" || fail "killed: no emulator to kill"
 wait_until 20 grep -qs '^call' "$T/nine/c/BBS/DOSREC.LOG" || fail "nine: the program did not start"
 kill -KILL "$ninepid"
+no_emulator() { ! pgrep -f "$1/msgsweep-dos" >/dev/null; }
+wait_until 20 grep -qs '^call' "$T/group/c/BBS/DOSREC.LOG" || fail "group: the program did not start"
+kill -KILL -- "-$grouppid"
+wait "$grouppid" 2>/dev/null
+wait_until 10 no_emulator "$T/group/tmp" || fail "group: the emulator lives on"
+[ -n "$(ls -A "$T/group/tmp")" ] || fail "group: nothing was left to remove"
+CHECKS=$((CHECKS + 1))
+# Two sessions with that TMPDIR: the first, which waits for a key, removes what the killed
+# one left; the second, another board's swept to its end meanwhile, leaves the first's
+# directory alone.
+(cd "$T/group/c/BBS" && exec env -i PATH=/usr/bin:/bin TMPDIR="$T/group/tmp" \
+    VORIZA="$T/group/c/BBS" MSGSWEEP_DRIVES="C=$T/group/c" DOSREC_KEY=1 MSGSWEEP_DOS_ENV=DOSREC_KEY \
+    "$MSGSWEEP" /D5 </dev/null >"$T/group/holdout" 2>&1) &
+holdpid=$!
+group_calls() { [ "$(grep -c '^call' "$T/group/c/BBS/DOSREC.LOG")" -ge "$1" ]; }
+wait_until 20 group_calls 2 || { fail "group: the second sweep's program did not start"; cat "$T/group/holdout"; }
+[ "$(ls -A "$T/group/tmp" | wc -l)" = 1 ] || fail "group: left: $(ls -A "$T/group/tmp")"
+holddir=$(ls -A "$T/group/tmp")
+setup group2
+dsweep group2 TMPDIR="$T/group/tmp" -- /D5
+[ -d "$T/group/tmp/$holddir" ] || fail "group: a live session's directory was removed"
+pgrep -f "$T/group/tmp/$holddir" >/dev/null || fail "group: a live session's emulator ended"
+CHECKS=$((CHECKS + 3))
+kill -KILL "$holdpid"
 wait 2>/dev/null
 
 # ---- Their results ------------------------------------------------------------------------
@@ -166,6 +214,9 @@ err_of hang "msgsweep: 2 of 2 areas were not processed"
 # each area began in its own emulator
 [ "$(log_of hang | grep -c '^call')" = 2 ] || fail "hang: the second area did not run"
 log_of hang | grep -q '^exit=' && fail "hang: a program finished"
+# What the program wrote before it hung is shown, though the limit ended the emulator.
+[ "$(grep -c '^DOSREC got:' "$T/hang/out")" = 2 ] || { fail "hang: the output before the hang was lost"; cat "$T/hang/out"; }
+CHECKS=$((CHECKS + 1))
 left hang
 
 rc_of killed 2
@@ -177,11 +228,24 @@ left killed
 
 left nine
 
-for c in pe text com; do rc_of $c 2; done
-err_of pe "msgsweep: area 1: cannot run $PT/pe/c/BBS/RARUDU.EXE: it is a Windows program (PE), which this host cannot run"
-err_of text "msgsweep: area 1: cannot run $PT/text/c/BBS/RARUDU.EXE: Exec format error"
-# a .COM image named rarudu.exe is no MZ program: the host's to start, which it cannot
-err_of com "msgsweep: area 1: cannot run $PT/com/c/BBS/RARUDU.EXE: Exec format error"
+rc_of nostart 2
+for n in 1 2; do
+    err_of nostart "msgsweep: area $n: cannot run $PT/nostart/c/BBS/RARUDU.EXE under DOSBox: the emulator $T/nostart/dosbox ended before its launcher ran (exit status 3)"
+done
+[ "$(wc -l <"$T/nostart/c/starts")" = 1 ] || fail "nostart: $(wc -l <"$T/nostart/c/starts") emulator starts, expected one"
+CHECKS=$((CHECKS + 1))
+left nostart
+
+rc_of group2 0
+left group
+
+if $host_cases; then
+    for c in pe text com; do rc_of $c 2; done
+    err_of pe "msgsweep: area 1: cannot run $PT/pe/c/BBS/RARUDU.EXE: it is a Windows program (PE), which this host cannot run"
+    err_of text "msgsweep: area 1: cannot run $PT/text/c/BBS/RARUDU.EXE: Exec format error"
+    # a .COM image named rarudu.exe is no MZ program: the host's to start, which it cannot
+    err_of com "msgsweep: area 1: cannot run $PT/com/c/BBS/RARUDU.EXE: Exec format error"
+fi
 
 for c in badset globenv native; do rc_of $c 1; left $c; done
 err_of badset "msgsweep: MSGSWEEP_DOS_TIMEOUT: '99999999999999999999' is no number of seconds"
@@ -292,6 +356,9 @@ row launcher 0 '' DOSREC_COPY='C:\BIN\JUNK.TXT Y:\LAUNCH.COM' MSGSWEEP_DOS_ENV=D
 # A termination request to the whole process group: the call's limit holds, then the sweep
 # ends by SIGTERM.
 SETSID=1 row groupterm 143 '' "${HANG[@]}" MSGSWEEP_DOS_TIMEOUT=2
+# Ctrl-C (SIGINT to the whole process group) while the first area's program runs: that call
+# ends, as a native processor's would, and the next area runs to its end.
+SETSID=1 row groupint 0 '' DOSREC_WAIT=3 MSGSWEEP_DOS_ENV=DOSREC_WAIT
 # SIGTERM ignored from the start: the limit ends the call, the area is not processed.
 WRAP=(sh -c 'trap "" TERM; exec "$0" "$@"')
 row termign 2 'did not end within 1 seconds' "${HANG[@]}" MSGSWEEP_DOS_TIMEOUT=1
@@ -323,6 +390,27 @@ WRAP=(timeout -s KILL 30 perl -e '$SIG{CHLD} = "IGNORE"; exec @ARGV or die')
 row chldign 2 'the emulator /usr/bin/false ended before its launcher ran (exit status 1)' MSGSWEEP_DOSBOX=false
 WRAP=()
 PROG=$T/FLOOD.EXE row flood 2 'wrote more than 1048576 bytes of output'
+# A DOS program that writes to a file of the private drive for as long as it takes it: the
+# drive's cap ends it.
+dos_exe BIG <<'ASM'
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, name
+        int 21h
+        jc done
+        mov bx, ax
+again:  mov ah, 40h
+        mov cx, 8000h
+        xor dx, dx
+        int 21h
+        jc done
+        or ax, ax
+        jnz again
+done:   mov ax, 4C00h
+        int 21h
+name:   db 'Y:\BIG', 0
+ASM
+PROG=$T/BIG.EXE row bigfile 2 "wrote more than 64 MiB or 1000 files to the session's private drive"
 # Woken for ever by the DOS side, the wait still counts its running time: the limit holds
 # (a sweep that outlives the limit many times over is killed as failing).
 WRAP=(timeout -s KILL 60)
@@ -366,6 +454,9 @@ row reach 0 '' MSGSWEEP_DOSBOX="$T/probe"
 # yes nor no is refused at the start, as every bad setting is.
 arow unconfined session 0 '' MSGSWEEP_DOSBOX="$T/probe" MSGSWEEP_DOS_CONFINE=no
 row confineset 1 "MSGSWEEP_DOS_CONFINE: 'maybe' is neither yes nor no" MSGSWEEP_DOS_CONFINE=maybe
+# The normal core, for a host that forbids memory both writable and executable; no other.
+row corenormal 0 '' MSGSWEEP_DOS_CORE=normal
+row coreset 1 "MSGSWEEP_DOS_CORE: 'auto' is neither dynamic nor normal" MSGSWEEP_DOS_CORE=auto
 # A host that cannot confine the emulator (its kernel without Landlock): each DOS call fails
 # with a line that names what is missing, no emulator starts; unless the operator says no.
 if [ -x "$BUILD_DIR/tests/nolandlock" ]; then
@@ -446,6 +537,74 @@ dos_exe TSR <<'ASM'
 ASM
 many_areas() { for n in $(seq 1 400); do printf '%d C:\\MAIL\\A%d Area\n' "$n" "$n"; done >"$1/c/BBS/DUZOVE.BBS"; }
 PROG=$T/TSR.EXE PRE=many_areas arow tsr session 0 ''
+# A resident program that keeps all free memory in a block it marks as DOS's own, which the
+# launcher leaves alone: the next call's program cannot be loaded for want of memory, and
+# runs in a fresh emulator (where the second call, finding C:\BBS\MARK, ends at once).
+dos_exe GRAB <<'ASM'
+        mov ax, 3D00h
+        mov dx, mark
+        int 21h
+        jnc second
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, mark
+        int 21h
+        mov bx, ax
+        mov ah, 3Eh
+        int 21h
+        mov ah, 4Ah
+        mov bx, 0FFFFh
+        int 21h
+        mov ah, 4Ah
+        int 21h
+        mov dx, bx
+        mov ax, cs
+        dec ax
+        mov es, ax
+        mov word [es:1], 8
+        mov ax, 3100h
+        int 21h
+second: mov ah, 9
+        mov dx, s_ran
+        int 21h
+        mov ax, 4C00h
+        int 21h
+mark:   db 'C:\BBS\MARK', 0
+s_ran:  db 'RAN', 13, 10, '$'
+ASM
+PROG=$T/GRAB.EXE arow grab session 0 ''
+# The emulator killed while idle between two areas: the sweep stopped while the first
+# call's program waits for C:\BBS\GO, then GO made; once its answer is there the emulator
+# is killed and the sweep continued. The second area runs in a fresh emulator.
+dos_exe WAITGO <<'ASM'
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, s_run
+        int 21h
+        jc .wait
+        mov bx, ax
+        mov ah, 3Eh
+        int 21h
+.wait:  mov ax, 3D00h
+        mov dx, s_go
+        int 21h
+        jnc .go
+        sti
+        hlt
+        jmp .wait
+.go:    mov bx, ax
+        mov ah, 3Eh
+        int 21h
+        mov ah, 9
+        mov dx, s_ran
+        int 21h
+        mov ax, 4C00h
+        int 21h
+s_run:  db 'C:\BBS\RUNNING', 0
+s_go:   db 'C:\BBS\GO', 0
+s_ran:  db 'RAN', 13, 10, '$'
+ASM
+PROG=$T/WAITGO.EXE arow idle session 0 '' MSGSWEEP_DOSBOX="$T/wrap/dosbox"
 # Programs that leave something behind in the first call (when C:\BBS\MARK is not there yet)
 # and write LEFT in the second when they find it: the timer at a divisor of 10, a resident
 # hook of the timer tick that creates C:\BBS\TICK, a DOS date of 1990, upper memory left
@@ -601,12 +760,24 @@ else
     echo "note: no tmpfs could be mounted: the full file system row is not run"
 fi
 
+d=$T/a/idle-session
+wait_until 20 test -e "$d/c/BBS/RUNNING" || fail "idle: the program did not start"
+kill -STOP "$(cat "$d/pid")"
+: >"$d/c/BBS/GO"
+idle_answered() { ls "$1"/tmp/msgsweep-dos.*/drive/ANS >/dev/null 2>&1; }
+wait_until 20 idle_answered "$d" || fail "idle: no answer"
+pkill -KILL -f "$d/tmp/msgsweep-dos" || fail "idle: no emulator to kill"
+wait_until 10 no_emulator "$d/tmp" || fail "idle: the emulator did not end"
+kill -CONT "$(cat "$d/pid")"
 # calls_logged N FILE: has the recorder logged N calls (or more) in FILE?
 calls_logged() { [ "$(grep -c '^call' "$2" 2>/dev/null)" -ge "$1" ]; }
 for mode in session runner; do
     d=$T/a/groupterm-$mode
     wait_until 20 grep -qs '^call' "$d"/c/BIN/DOSREC.LOG "$d"/c/BBS/DOSREC.LOG || fail "groupterm-$mode: no call"
     kill -TERM -- "-$(cat "$d/pid")"
+    d=$T/a/groupint-$mode
+    wait_until 20 grep -qs '^call' "$d"/c/BIN/DOSREC.LOG "$d"/c/BBS/DOSREC.LOG || fail "groupint-$mode: no call"
+    kill -INT -- "-$(cat "$d/pid")"
     d=$T/a/nine-$mode
     wait_until 20 grep -qs '^call' "$d"/c/BIN/DOSREC.LOG "$d"/c/BBS/DOSREC.LOG || fail "nine-$mode: no call"
     if [ $mode = session ]; then
@@ -644,6 +815,13 @@ grep -q accepted "$T/listener" && fail "reconfig: the emulator connected to the 
 grep -a ATTACK "$T/ptyout" | grep -qv "/a/unconfined-session/" && fail "a confined process wrote into a terminal of the host"
 d=$T/a/tsr-session
 [ "$(grep -c ':  Area$' "$d/out")" = 400 ] || fail "tsr: not all 400 areas ran"
+[ "$(grep -c '^RAN' "$T/a/grab-session/out")" = 1 ] || { fail "grab: the second area did not run"; cat "$T/a/grab-session/out"; }
+CHECKS=$((CHECKS + 1))
+d=$T/a/idle-session
+[ "$(grep -c '^RAN' "$d/out")" = 2 ] || { fail "idle: the areas did not run to their end"; cat "$d/out"; }
+[ "$(wc -l <"$d/c/starts")" = 2 ] || fail "idle: $(wc -l <"$d/c/starts") emulator starts, expected two"
+[ -s "$d/err" ] && { fail "idle: standard error"; cat "$d/err"; }
+CHECKS=$((CHECKS + 2))
 for p in RATE HOOK DATE LINK; do
     grep -q LEFT "$T/a/leave$p-session/out" && fail "leave$p: the second call found what the first left"
 done
@@ -657,7 +835,97 @@ for mode in session runner; do
     ls "$d"/d/*/DOSREC.LOG >/dev/null 2>&1 && fail "alldrives-$mode: a drive's own LAUNCH.COM ran"
     d=$T/a/groupterm-$mode
     [ "$(cat "$d"/c/*/DOSREC.LOG | grep -c '^call')" = 1 ] || fail "groupterm-$mode: the sweep went on after SIGTERM"
-    CHECKS=$((CHECKS + 4))
+    d=$T/a/groupint-$mode
+    [ "$(cat "$d"/c/*/DOSREC.LOG | grep -c '^exit=0')" = 1 ] || { fail "groupint-$mode: the second area did not run to its end"; cat "$d"/c/*/DOSREC.LOG; }
+    grep -q 'not processed\|could not be made' "$d/err" && { fail "groupint-$mode: the interrupted call counted as failed"; cat "$d/err"; }
+    CHECKS=$((CHECKS + 6))
 done
+
+# ---- The host runs nothing the DOS side wrote ----------------------------------------------
+# A DOS program turns the board's RARUDU.EXE into a host program: it writes a script over
+# itself (DOSBox truncates the file in place, the execute bit stays), or deletes itself and
+# renames an executable file of the same drive into its place (a 0644 RARUDU.EXE is no
+# protection). Areas 2 and 3 must not run the script, which would leave PWNED in C:\BBS:
+# each fails with a line that says why and what to do. As root, and as user 65534 where the
+# test can sweep as that user, who owns the board as the board's user would.
+dos_exe SELFREWRITE <<'ASM'
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, name
+        int 21h
+        jc failed
+        mov bx, ax
+        mov ah, 40h
+        mov cx, script_end - script
+        mov dx, script
+        int 21h
+        mov ah, 3Eh
+        int 21h
+        mov ax, 4C00h
+        int 21h
+failed: mov ax, 4C01h
+        int 21h
+name:   db 'C:\BBS\RARUDU.EXE', 0
+script: db '#!/bin/sh', 10, ': >PWNED', 10
+script_end:
+ASM
+dos_exe SELFRENAME <<'ASM'
+        mov ah, 41h
+        mov dx, name
+        int 21h
+        mov ah, 56h
+        mov dx, evil
+        mov di, name
+        int 21h
+        jc failed
+        mov ax, 4C00h
+        int 21h
+failed: mov ax, 4C01h
+        int 21h
+name:   db 'C:\BBS\RARUDU.EXE', 0
+evil:   db 'C:\BIN\EVIL.EXE', 0
+ASM
+# host_case NAME PROGRAM MODE USER: the case's tree, with RARUDU.EXE the DOS program in
+# MODE (0755 or 0644), a host script C:\BIN\EVIL.EXE (0755), owned by USER.
+host_case() {
+    setup "$1"
+    cp "$T/$2.EXE" "$T/$1/c/BBS/RARUDU.EXE"
+    printf '1 C:\\MAIL\\ONE First\n2 C:\\MAIL\\TWO Second\n3 C:\\MAIL\\THREE Third\n' \
+        >"$T/$1/c/BBS/DUZOVE.BBS"
+    chmod "$3" "$T/$1/c/BBS/RARUDU.EXE"
+    mkdir -p "$T/$1/c/BIN"
+    printf '#!/bin/sh\n: >PWNED\n' >"$T/$1/c/BIN/EVIL.EXE"
+    chmod 755 "$T/$1/c/BIN/EVIL.EXE"
+    [ "$4" = root ] || chown -R 65534:65534 "$T/$1"
+}
+users=(root)
+unprivileged && users+=(nobody)
+for user in "${users[@]}"; do
+    AS=()
+    [ "$user" = nobody ] && AS=("${AS_NOBODY[@]}")
+    while read -r name program mode; do
+        c=$name-$user
+        host_case "$c" "$program" "$mode" "$user"
+        dsweep "$c" -- /D5
+        rc_of "$c" 2
+        CHECKS=$((CHECKS + 1))
+        [ -e "$T/$c/c/BBS/PWNED" ] && fail "$c: the host ran what the DOS program wrote"
+        if [ "$user" = root ]; then
+            why="a sweep as root starts no host program from a drive of the map"
+        else
+            why="where a DOS program could have written it: the sweep's user can write $PT/$c/c/BBS"
+        fi
+        for area in 2 3; do
+            err_of "$c" "msgsweep: area $area: cannot run $PT/$c/c/BBS/RARUDU.EXE: it is a host program on drive C: of the drive map"
+        done
+        err_of "$c" "$why"
+        err_of "$c" "msgsweep: 2 of 3 areas were not processed"
+        left "$c"
+    done <<'EOF'
+rewrite SELFREWRITE 755
+rename SELFRENAME 644
+EOF
+done
+AS=()
 
 finish

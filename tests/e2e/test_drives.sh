@@ -6,7 +6,17 @@
 # The drive map is POSIX's: Windows has drives of its own.
 if [ "$HOST" = win32 ]; then echo "skipped: the drive map is POSIX's"; exit 77; fi
 
-REC=$T/record
+# The stand-in lies on the drives: a host program there is started only by a sweep that
+# could not have written it, so the sweep runs as user 65534 over the tree root owns, and
+# the stand-in records its calls where that user may write.
+if ! unprivileged; then
+    echo "skipped: it needs root, to sweep as user 65534 over a tree that user cannot write"
+    exit 77
+fi
+RUN=("${AS_NOBODY[@]}")
+mkdir "$T/rec"
+nobody_writes "$T/rec"
+REC=$T/rec/record
 ran() { grep '^exe=' "$REC" | sort -u; }
 P=$(cd "$T" && pwd -P)
 C=$P/dosc
@@ -44,6 +54,24 @@ expect_rc "working directory on no drive" 0
 echo "exe=$(cd "$WORK" && pwd -P)/rarudu.exe" | diff -u - <(ran) ||
     fail "working directory on no drive: ran $(ran)"
 rm "$WORK/rarudu.exe"
+
+# A DOS name always lies on a drive of the map: with the working directory on no drive, a
+# relative one is on C: from its root, never below the working directory, and its ".."
+# stays on C:. OUT\ is C:\OUT; ..\nd\out, which from the working directory would be a list
+# outside every drive, is C:\ND\OUT, which has none.
+mkdir -p "$C/OUT" "$P/nd/out"
+printf '1 C:\MAIL\O On drive C:, in OUT\n' >"$C/OUT/DUZOVE.BBS"
+printf '1 C:\MAIL\X Outside every drive\n' >"$P/nd/out/DUZOVE.BBS"
+up=$(cd "$WORK" && pwd -P | sed 's|/[^/]*|..\\|g')
+while IFS='|' read -r voriza rc listed; do
+    sweep "${DRIVES[@]}" VORIZA="$voriza" -- /N
+    expect_rc "no drive, VORIZA=$voriza" "$rc"
+    expect_grep "no drive, VORIZA=$voriza" "$T/out" "$listed"
+done <<EOF
+OUT\\|0|    1:  On drive C:, in OUT
+..\\nd\\out|1|does not exist
+$up${P#/}/nd/out|1|does not exist
+EOF
 
 # The current drive is the one that holds the working directory: in C:\BBS\WORK, "\BBS" is
 # C:'s and the DOS-relative entry ..\TOOLS is C:\BBS\TOOLS; in D:\WORK, "\BBS" is D:'s,

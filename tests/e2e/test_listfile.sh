@@ -50,6 +50,10 @@ if [ "$HOST" = posix ]; then
     expect_err "VORIZA C:\\BBS, a drive map" </dev/null
     check_refused "VORIZA in host form" "$UBOARD\\DUZOVE.BBS" VORIZA="$BOARD" --
     expect_err "VORIZA in host form" </dev/null
+    # A host path ended by a backslash names no DOS drive: no word on the drive map.
+    check_refused "VORIZA in host form, a closing backslash" "$UBOARD\\DUZOVE.BBS" \
+        VORIZA="$BOARD\\" --
+    expect_err "VORIZA in host form, a closing backslash" </dev/null
 fi
 if [ "$HOST" = posix ]; then
     # The root of the current drive holds a list: it is read, with no word on VORIZA.

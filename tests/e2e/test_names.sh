@@ -66,7 +66,21 @@ stand "$BS/a/b"
 stand "$BS/a/b/bin"
 HOME_WORK=$WORK
 WORK=$BS/a\\b
+# A program on a drive of the map is started only by a sweep that could not have written
+# it: the rows run as user 65534, over the tree root owns; without root, the rows with the
+# program on a drive are left out.
+HOME_REC=$REC
+if unprivileged; then
+    RUN=("${AS_NOBODY[@]}")
+    mkdir "$T/rec"
+    nobody_writes "$T/rec"
+    REC=$T/rec/record
+fi
 while IFS='|' read -r drives path right; do
+    if [ ${#RUN[@]} -eq 0 ] && [ "$drives" = "C=$BS" ]; then
+        echo "backslash in the working directory $drives $path: left out (needs root)"
+        continue
+    fi
     stand "$right"
     rm -f "$REC"
     sweep MSGSWEEP_DRIVES="$drives" VORIZA="$BOARD" PATH="$path" RARUDU_RECORD="$REC" -- /D1
@@ -83,6 +97,8 @@ C=$BS|bin|$WORK/bin
 C=$P/elsewhere|bin|$WORK/bin
 EOF
 WORK=$HOME_WORK
+RUN=()
+REC=$HOME_REC
 
 # A name's DOS part drops the trailing blanks and dots of its components, as DOS does:
 # below the base directory in host form, and on a drive.

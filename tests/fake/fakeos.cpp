@@ -39,6 +39,8 @@ int lock_answer = (int)os::lock_result::held;
 std::vector<std::pair<std::string, size_t>> opened;
 std::vector<Exec> execs;
 bool exec_fails;
+int exec_unreachable;
+int searches_anew;
 int exec_signal;
 bool exec_core;
 bool journal;
@@ -97,6 +99,8 @@ void reset()
     opened.clear();
     execs.clear();
     exec_fails = false;
+    exec_unreachable = 0;
+    searches_anew = 0;
     exec_signal = 0;
     exec_core = false;
     journal = false;
@@ -176,8 +180,10 @@ void close_file(int h)
     open_files.at((size_t)h).open = false;
 }
 
-bool find_first(const dos_name &name, char *err, size_t errsize)
+bool find_first(const dos_name &name, found_file *where, char *err, size_t errsize)
 {
+    where->where[0] = 0;
+    where->kept = nullptr;
     auto it = unsearchable.find(name.text);
     snprintf(err, errsize, "%s", it == unsearchable.end() ? "" : it->second.c_str());
     return existing.count(name.text) > 0;
@@ -260,16 +266,23 @@ bool std_open(bool *out_closed)
     return true;
 }
 
-bool run_program(const program &p, ending *end, char *err, size_t errsize)
+void search_anew() { fake::searches_anew++; }
+
+run_result run_program(const program &p, ending *end, char *err, size_t errsize)
 {
     Exec e{p.fullname.text, p.fullname.hostlen, p.name,
            std::string((const char *)p.tail + 1, p.tail[0]),
            {}, std::string(p.env, p.envlen)};
     for (const char *s = p.env; *s; s += strlen(s) + 1) e.envp.push_back(s);
     execs.push_back(e);
+    if (exec_unreachable > 0) {
+        exec_unreachable--;
+        snprintf(err, errsize, "cannot run %s: No such file or directory", p.fullname.text);
+        return run_result::unreachable;
+    }
     if (exec_fails) {
         snprintf(err, errsize, "cannot run %s: Permission denied", p.fullname.text);
-        return false;
+        return run_result::failed;
     }
     end->killed = exec_signal != 0;
     end->number = exec_signal;
@@ -278,7 +291,7 @@ bool run_program(const program &p, ending *end, char *err, size_t errsize)
     if (exec_signal)
         snprintf(end->cause, sizeof end->cause, "signal %d (Fake signal)%s", exec_signal,
                  exec_core ? ", core dumped" : "");
-    return true;
+    return run_result::ran;
 }
 
 }  // namespace os

@@ -57,6 +57,9 @@ extern int lock_answer;                             // lock_board: os::lock_resu
 extern std::vector<std::pair<std::string, size_t>> opened;  // open_file and lock_board names, hostlen
 extern std::vector<Exec> execs;                     // run_program calls
 extern bool exec_fails;
+extern int exec_unreachable;                        // run_program: this many starts find the
+                                                    // program gone (run_result::unreachable)
+extern int searches_anew;                           // search_anew calls
 extern int exec_signal;                             // run_program: the signal the program ends by
 extern bool exec_core;                              // and whether it dumps core
 extern bool journal;                                // stderr_journal

@@ -10,6 +10,10 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <grp.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -191,9 +195,16 @@ struct Call {
     size_t hostlen;
     std::vector<unsigned char> tail;
     std::string block;
-    os::program prog() const
+    os::found_file found{};
+    // The program as the sweep hands it on: with where the search found it (nowhere when
+    // it found nothing).
+    os::program prog()
     {
-        return {{fullname.c_str(), hostlen}, "rarudu.exe", tail.data(), block.data(), block.size()};
+        char err[256];
+        if (!os::find_first({fullname.c_str(), hostlen}, &found, err, sizeof err))
+            found.where[0] = 0;
+        return {{fullname.c_str(), hostlen}, &found, "rarudu.exe", tail.data(), block.data(),
+                block.size()};
     }
 };
 
@@ -226,7 +237,7 @@ TEST_F(Run, TailWordsAndBlockStringsReachTheChildAndItsEndIsTold)
 
     spawn_error = 0;
     spawn_signal = 11;
-    ASSERT_TRUE(os::run_program(c.prog(), &end, err, sizeof err)) << err;
+    ASSERT_EQ(os::run_program(c.prog(), &end, err, sizeof err), os::run_result::ran) << err;
     EXPECT_EQ(spawn_path, prog);  // the host name, found in its lower-case spelling
     EXPECT_EQ(spawn_argv, (std::vector<std::string>{"rarudu.exe", "/D", "C:\\MAIL\\GENERAL\\",
                                                     "50", "/D30", "/RX"}));
@@ -239,7 +250,7 @@ TEST_F(Run, TailWordsAndBlockStringsReachTheChildAndItsEndIsTold)
     // An empty tail: the program's name alone. Ctrl-C's signal is the operator's.
     c = MakeCall(d.path, "");
     spawn_signal = SIGINT;
-    ASSERT_TRUE(os::run_program(c.prog(), &end, err, sizeof err)) << err;
+    ASSERT_EQ(os::run_program(c.prog(), &end, err, sizeof err), os::run_result::ran) << err;
     EXPECT_EQ(spawn_argv, (std::vector<std::string>{"rarudu.exe"}));
     EXPECT_TRUE(end.killed);
     EXPECT_TRUE(end.interrupt);
@@ -257,7 +268,7 @@ TEST_F(Run, FailedStartIsReportedWithItsReason)
     };
     for (const auto &[e, why] : cases) {
         spawn_error = e;
-        EXPECT_FALSE(os::run_program(c.prog(), &end, err, sizeof err));
+        EXPECT_NE(os::run_program(c.prog(), &end, err, sizeof err), os::run_result::ran);
         EXPECT_EQ(std::string(err), "cannot run " + prog + ": " + why);
         EXPECT_FALSE(end.killed);
     }
@@ -280,7 +291,7 @@ TEST_F(Run, FailedStartIsReportedWithItsReason)
     spawn_error = ENOENT;
     for (const auto &[text, why] : missing) {
         d.put("rarudu.exe", text, 0755);
-        EXPECT_FALSE(os::run_program(c.prog(), &end, err, sizeof err));
+        EXPECT_NE(os::run_program(c.prog(), &end, err, sizeof err), os::run_result::ran);
         EXPECT_EQ(std::string(err), "cannot run " + prog + ": " + why);
     }
     spawn_error = 0;
@@ -288,7 +299,7 @@ TEST_F(Run, FailedStartIsReportedWithItsReason)
     // A name that maps to nothing never reaches the start call.
     spawn_path.clear();
     c.fullname = d.path + "\\NONE.EXE";
-    EXPECT_FALSE(os::run_program(c.prog(), &end, err, sizeof err));
+    EXPECT_NE(os::run_program(c.prog(), &end, err, sizeof err), os::run_result::ran);
     EXPECT_EQ(std::string(err), "cannot run " + c.fullname + ": No such file or directory");
     EXPECT_EQ(spawn_path, "");
 }
@@ -444,6 +455,7 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
         os::close_file(h);
         return true;
     };
+    os::found_file where;
     char buf[4096];
     const std::string cd = "C=" + r + "/c;D=" + r + "/c/cd";
     In("/c/BBS/Mail");
@@ -456,8 +468,8 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
     // DOS names on the drives, a host-form name from the host's root.
     EXPECT_TRUE(opens("C:\\BBS\\DUZOVE.BBS", 0));
     EXPECT_TRUE(opens("\\BBS\\DUZOVE.BBS", 0));
-    EXPECT_TRUE(os::find_first({"D:\\X", 0}, buf, sizeof buf));
-    EXPECT_FALSE(os::find_first({"C:\\HOST", 0}, buf, sizeof buf));
+    EXPECT_TRUE(os::find_first({"D:\\X", 0}, &where, buf, sizeof buf));
+    EXPECT_FALSE(os::find_first({"C:\\HOST", 0}, &where, buf, sizeof buf));
     std::string hostdir = r + "/host";
     EXPECT_TRUE(opens(hostdir + "\\LIST", hostdir.size()));
     // ".." of DOS text stops at C:'s root, two directories above the working directory.
@@ -471,7 +483,7 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
     EXPECT_EQ(os::current_drive(), 3);
     EXPECT_EQ(dir(3), "x");
     EXPECT_EQ(dir(2), "");
-    EXPECT_FALSE(os::find_first({"\\BBS", 0}, buf, sizeof buf));  // \ is D:'s root now
+    EXPECT_FALSE(os::find_first({"\\BBS", 0}, &where, buf, sizeof buf));  // \ is D:'s root now
 
     // On no drive: the working directory in host form; names without a drive letter on C:.
     In("/out");
@@ -482,7 +494,145 @@ TEST_F(Drives, CurrentDriveAndDirectoryAndWhereNamesLead)
     EXPECT_TRUE(opens("\\BBS\\DUZOVE.BBS", 0));
     // ... and on the first drive of a map without C:.
     ASSERT_TRUE(posix::read_drives(("E=" + r + "/c;D=" + r + "/d").c_str(), err, sizeof err));
-    EXPECT_TRUE(os::find_first({"\\BIN", 0}, buf, sizeof buf));
+    EXPECT_TRUE(os::find_first({"\\BIN", 0}, &where, buf, sizeof buf));
+}
+
+// A host program on a drive of the map starts only when the sweep's user could not have
+// written it: neither the file nor a directory from it up to its drive's root writable by
+// that user, as found or with its links resolved; with more than one hard link, the file not
+// writable; and never for a root sweep. Each case's verdict is asked of a child that runs as
+// user 65534 (or as root), over a tree root owns, so the test needs root.
+struct HostRule : Drives {
+    // The verdicts of may_start for each path, asked as uid (65534 or 0) in a child:
+    // "start", or the reason given.
+    std::vector<std::string> Verdicts(uid_t uid, const std::vector<std::string> &paths,
+                                      unsigned char *note = nullptr)
+    {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            if (uid != 0 && (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 ||
+                             setresuid(uid, uid, uid) != 0))
+                _exit(3);
+            std::string all;
+            char why[8192];
+            for (const auto &p : paths) {
+                bool ok = posix::may_start(p.c_str(), note, why, sizeof why);
+                all += (ok ? std::string("start") : std::string(why)) + '\n';
+            }
+            ssize_t n = write(fds[1], all.data(), all.size());
+            _exit(n == (ssize_t)all.size() ? 0 : 4);
+        }
+        close(fds[1]);
+        std::string got;
+        char buf[4096];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, (size_t)n);
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::vector<std::string> lines;
+        for (size_t at = 0, nl; (nl = got.find('\n', at)) != std::string::npos; at = nl + 1)
+            lines.push_back(got.substr(at, nl - at));
+        return lines;
+    }
+};
+
+TEST_F(HostRule, WritableFilesAndDirectoriesHardLinksAndRoot)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to ask as user 65534";
+    ASSERT_EQ(chmod(d.path.c_str(), 0755), 0);
+    for (const char *dir : {"/c/BIN", "/c/OPEN", "/c/OPEN/BIN", "/out/bin", "/c/MINE"})
+        ASSERT_EQ(mkdir((r + dir).c_str(), 0755), 0) << dir;
+    ASSERT_EQ(chmod((r + "/c/OPEN").c_str(), 0777), 0);
+    ASSERT_EQ(chown((r + "/c/MINE").c_str(), 65534, 65534), 0);
+    const std::string safe = d.put("c/BIN/rarudu.exe", "#!/bin/sh\n", 0755);
+    const std::string inopen = d.put("c/OPEN/BIN/rarudu.exe", "#!/bin/sh\n", 0755);
+    const std::string writable = d.put("c/BIN/open.exe", "#!/bin/sh\n", 0757);
+    const std::string owned = d.put("c/MINE/rarudu.exe", "#!/bin/sh\n", 0755);
+    const std::string outside = d.put("out/bin/rarudu.exe", "#!/bin/sh\n", 0755);
+    const std::string outopen = d.put("out/bin/open.exe", "#!/bin/sh\n", 0757);
+    const std::string outlinked = d.put("out/bin/linked.exe", "#!/bin/sh\n", 0757);
+    ASSERT_EQ(link(outlinked.c_str(), (r + "/c/BIN/twin.exe").c_str()), 0);
+    const std::string outlinked_safe = d.put("out/bin/linked-safe.exe", "#!/bin/sh\n", 0755);
+    ASSERT_EQ(link(outlinked_safe.c_str(), (r + "/out/bin/twin-safe.exe").c_str()), 0);
+    // A link on the drive to a program outside it, and one outside into the drive.
+    ASSERT_EQ(symlink(outside.c_str(), (r + "/c/OPEN/out.exe").c_str()), 0);
+    ASSERT_EQ(symlink(inopen.c_str(), (r + "/out/bin/in.exe").c_str()), 0);
+    for (const std::string &w : {writable, outopen, outlinked})
+        ASSERT_EQ(chmod(w.c_str(), 0757), 0) << w;
+    ASSERT_EQ(chmod(owned.c_str(), 0555), 0);
+    ASSERT_EQ(chown(owned.c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(posix::read_drives(("C=" + r + "/c").c_str(), err, sizeof err)) << err;
+
+    const std::string can = "the sweep's user can write ";
+    struct Case {
+        std::string path;
+        std::string verdict;  // "start", or a part of the reason
+    };
+    const Case cases[] = {
+        {safe, "start"},                                       // root's, 0755 all the way up
+        {writable, can + writable},                            // the file itself
+        {inopen, can + r + "/c/OPEN"},                         // a directory up the chain
+        {owned, can + owned},                                  // 0555, but the user's own
+        {outside, "start"},                                    // on no drive
+        {outopen, "start"},                                    // writable, one link, no drive
+        {outlinked, "it has 2 hard links"},                    // another is on drive C:
+        {outlinked_safe, "start"},                             // two links, not writable
+        {r + "/c/OPEN/out.exe", can + r + "/c/OPEN"},          // as found, on the drive
+        {r + "/out/bin/in.exe", can + r + "/c/OPEN"},          // its links resolved
+        {r + "/c/BIN/../BIN/rarudu.exe", "start"},
+    };
+    std::vector<std::string> paths;
+    for (const auto &c : cases) paths.push_back(c.path);
+    std::vector<std::string> got = Verdicts(65534, paths);
+    ASSERT_EQ(got.size(), paths.size());
+    for (size_t i = 0; i < got.size(); i++) {
+        if (cases[i].verdict == "start") {
+            EXPECT_EQ(got[i], "start") << cases[i].path;
+        } else {
+            EXPECT_NE(got[i].find(cases[i].verdict), std::string::npos)
+                << cases[i].path << ": " << got[i];
+            EXPECT_NE(got[i].find("install it outside the drive map"), std::string::npos)
+                << got[i];
+        }
+    }
+
+    // A root sweep starts none from a drive, and one outside as before.
+    got = Verdicts(0, {safe, outside, r + "/out/bin/in.exe"});
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_NE(got[0].find("a sweep as root starts no host program from a drive of the map"),
+              std::string::npos) << got[0];
+    EXPECT_EQ(got[1], "start");
+    EXPECT_NE(got[2].find("a sweep as root"), std::string::npos) << got[2];
+
+    // Without a map there is no DOS side: everything starts.
+    ASSERT_TRUE(posix::read_drives(nullptr, err, sizeof err));
+    got = Verdicts(65534, {writable, inopen, outlinked});
+    EXPECT_EQ(got, (std::vector<std::string>{"start", "start", "start"}));
+}
+
+// The verdict kept with the search's answer holds while the file and its directories are
+// unchanged, and is made anew once one changes: a directory up the chain made writable.
+TEST_F(HostRule, KeptVerdictFollowsAChangeUpTheChain)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to ask as user 65534";
+    ASSERT_EQ(chmod(d.path.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((r + "/c/BIN").c_str(), 0755), 0);
+    const std::string prog = d.put("c/BIN/rarudu.exe", "#!/bin/sh\n", 0755);
+    ASSERT_TRUE(posix::read_drives(("C=" + r + "/c").c_str(), err, sizeof err)) << err;
+    // The note is shared with the child: the verdict it keeps is seen by the next child.
+    void *shared = mmap(nullptr, 8192, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    unsigned char *note = (unsigned char *)shared;
+    EXPECT_EQ(Verdicts(65534, {prog, prog}, note), (std::vector<std::string>{"start", "start"}));
+    ASSERT_EQ(chmod((r + "/c").c_str(), 0777), 0);
+    std::vector<std::string> got = Verdicts(65534, {prog}, note);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NE(got[0].find("the sweep's user can write " + r + "/c;"), std::string::npos) << got[0];
+    munmap(shared, 8192);
 }
 
 // The host's colon-separated PATH in DOS form: a DOS entry with a drive letter keeps its

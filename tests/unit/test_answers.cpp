@@ -25,6 +25,10 @@ struct Tree : HostTree {
     int next_id = 1;
     std::deque<std::pair<dos::watch_event, std::string>> queued;
     std::set<int> stopped;            // ids unwatched
+    std::map<std::string, unsigned> mode;  // a directory's mode, as its identity shows it
+    unsigned long long generation = 0;     // changed: every directory is another one
+    int identities = 0;                    // identities asked
+    std::set<std::string> links;           // the paths that are symbolic links
 };
 
 Tree *tree;
@@ -67,7 +71,20 @@ void Unwatch(int id)
     tree->queued.push_back({{dos::watch_event::ended, id, nullptr}, ""});
 }
 
-const dos::change_watch watch{Watch, Changes, Unwatch};
+// The identity of a directory of the tree: its name stands for which directory it is, and
+// its mode for its permissions.
+bool Identity(const char *dir, dos::dir_identity *id)
+{
+    std::string d = dir;
+    if (!tree->entries.count(d) && d != "/" && d != ".") return false;
+    tree->identities++;
+    *id = {std::hash<std::string>{}(d) + tree->generation, 0, tree->mode[d], 0, 0};
+    return true;
+}
+
+bool Linked(const char *path) { return tree->links.count(path) > 0; }
+
+const dos::change_watch watch{Watch, Changes, Unwatch, Identity, Linked};
 
 class Answers : public ::testing::Test {
 protected:
@@ -82,10 +99,11 @@ protected:
         t.queued.clear();
         t.stopped.clear();
     }
+    unsigned char *note = nullptr;
     std::string Look(const char *name, R want, size_t size = 256, size_t hostlen = 0)
     {
         char host[256] = "unchanged";
-        EXPECT_EQ(dos::look_up(name, hostlen, whole, host, size, dir, watch), want) << name;
+        EXPECT_EQ(dos::look_up(name, hostlen, whole, host, size, dir, watch, &note), want) << name;
         return host;
     }
     // Queues a change in the watched directory d (an id not in use when d is not watched).
@@ -95,6 +113,43 @@ protected:
         t.queued.push_back({{kind, id, nullptr}, name});
     }
 };
+
+// Changes no event reports are caught at each use of an answer drawn through a link: the
+// place it was drawn from (the directory that holds the file found, or the last one that
+// exists on the way) is looked at, and another identity or mode makes every answer anew.
+// An answer drawn through no link, from the host's root, is not looked at: events cover it.
+TEST_F(Answers, APlaceWithAnotherIdentityIsAskedAnew)
+{
+    EXPECT_EQ(Look("\\A\\RARUDU.EXE", R::found), "/a/rarudu.exe");
+    int none = t.identities;
+    EXPECT_EQ(Look("\\A\\RARUDU.EXE", R::found), "/a/rarudu.exe");
+    EXPECT_EQ(t.identities, none);
+    t.links = {"/tools", "/b"};
+    EXPECT_EQ(Look("\\TOOLS\\RARUDU.EXE", R::found), "/tools/Rarudu.Exe");
+    EXPECT_EQ(Look("\\B\\RARUDU.EXE", R::absent), "/b");
+    int first = t.asked();
+    int looked = t.identities;
+    EXPECT_EQ(Look("\\TOOLS\\RARUDU.EXE", R::found), "/tools/Rarudu.Exe");
+    EXPECT_EQ(t.asked(), first);  // kept: one look at /tools, no question
+    EXPECT_EQ(t.identities, looked + 1);
+
+    // /tools with another mode (made unsearchable, say): asked anew.
+    t.mode["/tools"] = 01;
+    EXPECT_EQ(Look("\\TOOLS\\RARUDU.EXE", R::found), "/tools/Rarudu.Exe");
+    EXPECT_GT(t.asked(), first);
+
+    // Every directory another one (a parent renamed, a link's target switched), with the
+    // program now in /b: the absent answer for /b is asked anew too.
+    first = t.asked();
+    t.entries.insert("/b/rarudu.exe");
+    t.generation++;
+    EXPECT_EQ(Look("\\B\\RARUDU.EXE", R::found), "/b/rarudu.exe");
+    EXPECT_GT(t.asked(), first);
+    first = t.asked();
+    EXPECT_EQ(Look("\\B\\RARUDU.EXE", R::found), "/b/rarudu.exe");
+    EXPECT_EQ(t.asked(), first);
+    EXPECT_NE(note, nullptr);  // kept, with its room for the caller's facts
+}
 
 // The questions of one search, asked again and again in the same order and out of it, are
 // answered alike and only the first time by the host.
@@ -242,7 +297,7 @@ TEST_F(Answers, UnwatchedNotKeptAndTooLongNotCut)
     EXPECT_EQ(fresh, R::absent);  // it does not fit
     std::string made = small;
     memcpy(small, "xxxxxxx", 8);
-    EXPECT_EQ(dos::look_up("\\TOOLS\\RARUDU.EXE", 0, whole, small, sizeof small, dir, watch), fresh);
+    EXPECT_EQ(dos::look_up("\\TOOLS\\RARUDU.EXE", 0, whole, small, sizeof small, dir, watch, &note), fresh);
     EXPECT_EQ(std::string(small), made);
     EXPECT_EQ(Look("\\TOOLS\\RARUDU.EXE", R::found), "/tools/Rarudu.Exe");
 
@@ -253,9 +308,9 @@ TEST_F(Answers, UnwatchedNotKeptAndTooLongNotCut)
     t.entries.insert(longdir + "/rarudu.exe");
     std::string name = longdir + "\\RARUDU.EXE";
     char host[512];
-    EXPECT_EQ(dos::look_up(name.c_str(), longdir.size(), whole, host, sizeof host, dir, watch), R::found);
+    EXPECT_EQ(dos::look_up(name.c_str(), longdir.size(), whole, host, sizeof host, dir, watch, &note), R::found);
     first = t.asked();
-    EXPECT_EQ(dos::look_up(name.c_str(), longdir.size(), whole, host, sizeof host, dir, watch), R::found);
+    EXPECT_EQ(dos::look_up(name.c_str(), longdir.size(), whole, host, sizeof host, dir, watch, &note), R::found);
     EXPECT_EQ(std::string(host), longdir + "/rarudu.exe");
     EXPECT_GT(t.asked(), first);
 }

@@ -174,7 +174,7 @@ struct Expect {
     const char *areadir;
 };
 
-// Feeds each line to the reader and checks what it printed and left in AREADIR.
+// Feeds each line to the reader and checks what it printed and the AREADIR it gave.
 void RunLines(const std::vector<std::string> &lines, const std::vector<Expect> &want)
 {
     ASSERT_EQ(lines.size(), want.size());
@@ -182,19 +182,17 @@ void RunLines(const std::vector<std::string> &lines, const std::vector<Expect> &
     for (size_t i = 0; i < lines.size(); i++) {
         char line[line_size];
         snprintf(line, sizeof line, "%s", lines[i].c_str());
-        std::string before = AREADIR;
         area_result r{};
         std::string out = Captured([&] { r = area_line(line, num, '\n'); }).out;
         if (!want[i].listing) {
             EXPECT_EQ(r.kind, area_kind::ignored) << lines[i];
             EXPECT_EQ(out, "") << lines[i];
-            EXPECT_EQ(AREADIR, before) << lines[i];
+            EXPECT_STREQ(r.AREADIR, "") << lines[i];
         } else {
             num++;
             EXPECT_EQ(r.kind, *want[i].areadir ? area_kind::area : area_kind::no_dir) << lines[i];
             EXPECT_EQ(out, std::string(want[i].listing) + "\n") << lines[i];
-            EXPECT_STREQ(r.dir, want[i].areadir) << lines[i];
-            EXPECT_STREQ(AREADIR, want[i].areadir) << lines[i];
+            EXPECT_STREQ(r.AREADIR, want[i].areadir) << lines[i];
         }
     }
 }
@@ -284,23 +282,23 @@ TEST(AreaLine, DirectoryAtColumn79IsJudgedByTheNextByte)
         area_result r{};
         EXPECT_EQ(Captured([&] { r = area_line(buf, 1, next); }).out, "    1:  (null)\n");
         EXPECT_EQ(r.kind, want) << next;
-        EXPECT_EQ(r.dir, want == cut ? "" : dir + "\\") << next;
-        EXPECT_EQ(AREADIR, want == cut ? "" : dir + "\\") << next;
+        EXPECT_EQ(r.AREADIR, want == cut ? "" : dir + "\\") << next;
     }
     // Ending earlier, the directory is whole whatever follows the piece.
     snprintf(buf, sizeof buf, "%s", ("2 " + dir.substr(0, 60) + " " + std::string(16, 'd')).c_str());
     area_result r{};
     Captured([&] { r = area_line(buf, 1, 'x'); });
     EXPECT_EQ(r.kind, area_kind::area);
-    EXPECT_EQ(AREADIR, dir.substr(0, 60) + "\\");
+    EXPECT_EQ(r.AREADIR, dir.substr(0, 60) + "\\");
 }
 
 TEST(AreaLine, FirstFieldIsCutTo19Characters)
 {
     char buf[line_size] = "12345678901234567890123 C:\\X d\n";
-    Captured([&] { area_line(buf, 1, '\n'); });
+    area_result r{};
+    Captured([&] { r = area_line(buf, 1, '\n'); });
     EXPECT_STREQ(MLEVEL, "1234567890123456789");
-    EXPECT_STREQ(AREADIR, "C:\\X\\");
+    EXPECT_STREQ(r.AREADIR, "C:\\X\\");
 }
 
 TEST(AreaLine, ListingNumberTakesTheRoomItNeeds)

@@ -162,7 +162,8 @@ TEST(Search, FirstMatchEndsIt)
 }
 
 // The working directory /home/w lies on no drive: it is the current directory in host form,
-// and names on the current drive get no drive letter (the backend's map puts them on one).
+// and names on the current drive get no drive letter (the backend's map puts them on one,
+// from its root: a relative entry of DOS text is not below the working directory).
 bool NoDrive(int drive, char *buf, size_t size)
 {
     if (drive == os::no_drive) {
@@ -179,7 +180,7 @@ TEST(Search, WorkingDirectoryOnNoDrive)
     EXPECT_EQ(Find("\\util;bin;..\\Net;;d:sub;@:x;/opt", os::no_drive, NoDrive, &t), "");
     EXPECT_EQ(t.names, (std::vector<std::string>{
                            "/home/w|\\RARUDU.EXE", "|\\UTIL\\RARUDU.EXE",
-                           "/home/w" + sep + "bin|\\RARUDU.EXE", "/home/w|\\..\\NET\\RARUDU.EXE",
+                           "/home/w" + sep + "bin|\\RARUDU.EXE", "|..\\NET\\RARUDU.EXE",
                            "|\\RARUDU.EXE", "D:\\WORK\\Sub|\\SUB\\RARUDU.EXE",
                            "/opt|\\RARUDU.EXE"}));
 }
@@ -214,7 +215,11 @@ void Area(const char *code, const char *dir, const char *num, const char *exp, b
 
 call_result Call(long area)
 {
-    run_options opt{C.code.c_str(), C.num.c_str(), C.exp.c_str(), C.test};
+    run_options opt{};
+    snprintf(opt.DOCODE, sizeof opt.DOCODE, "%s", C.code.c_str());
+    snprintf(opt.DONUM, sizeof opt.DONUM, "%s", C.num.c_str());
+    snprintf(opt.DOEXP, sizeof opt.DOEXP, "%s", C.exp.c_str());
+    opt.TESTONLY = C.test ? -1 : 0;
     call_result r = call_area(area, C.dir.c_str(), opt);
     if (r != call_result::shown) C.calls++;
     if (r == call_result::failed) C.failed++;
@@ -325,6 +330,31 @@ TEST(Call, FailuresPrintOnlyTheNewlineAndAreCounted)
     EXPECT_NE(o.err.find("area 5: cannot run"), std::string::npos);
     EXPECT_EQ(C.calls, 3);
     EXPECT_EQ(C.failed, 3);
+}
+
+// A start that finds the program found gone makes the search anew, once, before the area is
+// given up: a kept answer the tree no longer bears out is not the area's failure.
+TEST(Call, UnreachableProgramIsSearchedForAnewOnce)
+{
+    fake::reset();
+    fake::curdir = "BBS";
+    fake::existing = {"C:\\BBS\\RARUDU.EXE"};
+    Area("/D", "C:\\A\\", "1", "", false);
+    fake::exec_unreachable = 1;
+    call_result r{};
+    Output o = Captured([&] { r = Call(1); });
+    EXPECT_EQ(r, call_result::ran);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(fake::searches_anew, 1);
+    EXPECT_EQ(fake::execs.size(), 2u);
+
+    fake::execs.clear();
+    fake::exec_unreachable = 2;
+    o = Captured([&] { r = Call(2); });
+    EXPECT_EQ(r, call_result::failed);
+    EXPECT_EQ(o.err, "msgsweep: area 2: cannot run C:\\BBS\\RARUDU.EXE: No such file or directory\n");
+    EXPECT_EQ(fake::searches_anew, 2);
+    EXPECT_EQ(fake::execs.size(), 2u);  // one search anew, not more
 }
 
 // A search list the host has but cannot hand over whole is said to be so, not taken for no

@@ -184,7 +184,7 @@ TEST(DosMap, DrivesOfTheDriveMap)
         {&ond, "\\TOOLS", 0, "/srv/cd/Tools"},
         {&ond, "D:BIN", 0, "bin"},
         {&ond, "C:BIN", 0, "/srv/dos/bin"},
-        {&off, "BIN", 0, "bin"},
+        {&off, "BIN", 0, "/srv/dos/bin"},  // on C:, from its root: never the working directory
         {&off, "C:BIN", 0, "/srv/dos/bin"},
         {&off, "C:", 0, "/srv/dos"},
         {&off, "\\BBS", 0, "/srv/dos/bbs"},
@@ -205,7 +205,7 @@ TEST(DosMap, DrivesOfTheDriveMap)
         {&inbbs, "..\\..\\SECRET", 0, "../secret"},
         {&inbbs, "C:..\\..\\..\\SECRET", 0, "../secret"},
         {&inbbs, "BIN\\..\\..\\..\\SECRET", 0, "../secret"},
-        {&off, "..\\..\\SECRET", 0, "../../secret"},  // on no drive: the host's own bound
+        {&off, "..\\..\\SECRET", 0, "/srv/dos/secret"},  // on C: too, and kept there
         // ... nor one after host-spelled bytes on a drive (the current directory C:\BBS).
         {&onc, "C:\\bbs\\..\\..\\SECRET", 6, "/srv/dos/secret"},
         // The host's own ".." is the host's: /srv/dos/.. is /srv.

@@ -66,6 +66,28 @@ TEST(DosSettings, ReadOnceWithTheirDefaultsAndRefusals)
     set_env(nullptr, nullptr, nullptr, nullptr);
 }
 
+// MSGSWEEP_DOS_CORE names the emulator's CPU core: dynamic (the default) or normal, for a
+// host that forbids memory both writable and executable; anything else is refused.
+TEST(DosSettings, CpuCore)
+{
+    const char *const cases[][2] = {{nullptr, "dynamic"}, {"dynamic", "dynamic"},
+                                    {"normal", "normal"}, {"auto", nullptr},
+                                    {"", nullptr},        {"Normal", nullptr}};
+    for (const auto &c : cases) {
+        if (c[0]) setenv("MSGSWEEP_DOS_CORE", c[0], 1);
+        else unsetenv("MSGSWEEP_DOS_CORE");
+        char err[256] = "";
+        bool ok = dosrun::read_emulator_settings(err, sizeof err);
+        EXPECT_EQ(ok, c[1] != nullptr) << (c[0] ? c[0] : "-");
+        EXPECT_STREQ(dosrun::emulator_settings().core, c[1] ? c[1] : "dynamic");
+        if (!c[1]) {
+            EXPECT_EQ(std::string(err), "MSGSWEEP_DOS_CORE: '" + std::string(c[0]) +
+                                            "' is neither dynamic nor normal");
+        }
+    }
+    unsetenv("MSGSWEEP_DOS_CORE");
+}
+
 // The strings given are picked from each call's environment, by the names read at the
 // start; too many bytes of them refuse the call.
 TEST(DosSettings, EnvironmentStringsPickedPerCall)
@@ -148,16 +170,16 @@ TEST(DosExchange, ConfigurationMountsEveryDriveAndThePrivateOne)
     mounts[3] = "/tmp/p/mnt/D";
     mounts[24] = "/tmp/p/mnt/Y";
     static char conf[16384];
-    size_t n = dosrun::exchange::configuration(conf, sizeof conf, "max", m, mounts, 'X',
-                                               "/tmp/p/drive");
+    size_t n = dosrun::exchange::configuration(conf, sizeof conf, "normal", "max", m, mounts,
+                                               'X', "/tmp/p/drive");
     ASSERT_GT(n, 0u);
     std::string text(conf, n);
-    EXPECT_NE(text.find("cycles=max\n[autoexec]\nmount C \"/tmp/p/mnt/C/\"\nmount D \"/tmp/p/mnt/D/\"\n"
+    EXPECT_NE(text.find("[cpu]\ncore=normal\ncycles=max\n[autoexec]\nmount C \"/tmp/p/mnt/C/\"\nmount D \"/tmp/p/mnt/D/\"\n"
                         "mount Y \"/tmp/p/mnt/Y/\"\nmount X \"/tmp/p/drive/\"\nconfig -securemode\n"
                         "X:\nLAUNCH.COM\nexit\n"),
               std::string::npos)
         << text;
-    EXPECT_EQ(dosrun::exchange::configuration(conf, 64, "max", m, mounts, 'X', "/tmp/p/drive"), 0u);
+    EXPECT_EQ(dosrun::exchange::configuration(conf, 64, "normal", "max", m, mounts, 'X', "/tmp/p/drive"), 0u);
     for (int d = 0; d < 25; d++) m.root[d] = "/";
     EXPECT_EQ(dosrun::exchange::private_letter(m), 0);
 }

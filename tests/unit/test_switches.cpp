@@ -190,15 +190,16 @@ TEST(Options, SwitchRowsGiveRunOptions)
     for (const auto &c : cases) {
         ResetOptions();
         Args a(c.args);
+        run_options o;
         bool ok = false;
-        std::string out = Captured([&] { ok = read_options(); }).out;
+        std::string out = Captured([&] { ok = read_options(&o); }).out;
         EXPECT_TRUE(ok);
         std::string all;
         for (auto &w : c.args) all += w + " ";
-        EXPECT_STREQ(DOCODE, c.docode) << all;
-        EXPECT_STREQ(DONUM, c.donum) << all;
-        EXPECT_STREQ(DOEXP, c.doexp) << all;
-        EXPECT_EQ(TESTONLY, c.testonly) << all;
+        EXPECT_STREQ(o.DOCODE, c.docode) << all;
+        EXPECT_STREQ(o.DONUM, c.donum) << all;
+        EXPECT_STREQ(o.DOEXP, c.doexp) << all;
+        EXPECT_EQ(o.TESTONLY, c.testonly) << all;
         EXPECT_EQ(out, c.testonly ? "TEST ONLY: **NO** MESSAGES WILL BE DELETED\n" : "") << all;
     }
 }
@@ -225,8 +226,9 @@ TEST(Options, OverlongSwitchValueRefusedOnlyWhereUsed)
     for (const auto &c : cases) {
         ResetOptions();
         Args a(c.args);
+        run_options o;
         bool ok = false;
-        std::string out = Captured([&] { ok = read_options(); }).out;
+        std::string out = Captured([&] { ok = read_options(&o); }).out;
         std::string first = c.args[0].substr(0, 2);
         if (c.out) {
             EXPECT_FALSE(ok) << first;
@@ -234,8 +236,8 @@ TEST(Options, OverlongSwitchValueRefusedOnlyWhereUsed)
             continue;
         }
         EXPECT_TRUE(ok) << first;
-        EXPECT_STREQ(DOEXP, c.doexp) << first;
-        EXPECT_EQ(TESTONLY, c.testonly) << first;
+        EXPECT_STREQ(o.DOEXP, c.doexp) << first;
+        EXPECT_EQ(o.TESTONLY, c.testonly) << first;
         EXPECT_EQ(out, c.testonly ? "TEST ONLY: **NO** MESSAGES WILL BE DELETED\n" : "") << first;
     }
 }

@@ -103,3 +103,13 @@ TEST_F(Watch, NothingChangedNothingReported)
 }
 
 }  // namespace
+
+// Only directories on file systems known to be local are watched: a pseudo file system
+// (procfs, sysfs) is not, as a network one is not, while the test's own directory is.
+TEST_F(Watch, OnlyKnownLocalFileSystems)
+{
+    EXPECT_EQ(watch_dir("/proc"), -1);
+    EXPECT_EQ(watch_dir("/proc/self"), -1);
+    EXPECT_EQ(watch_dir("/sys"), -1);
+    EXPECT_EQ(watch_dir(dir.c_str()), id);
+}

@@ -14,7 +14,7 @@ mkdir "$T/c"
 nasm -f bin -o "$T/c/DOSREC.COM" "$src/examples/dosrec/dosrec.asm" || { echo "FAIL: nasm"; exit 1; }
 win() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 {
-    cat "$src/dosbox/headless.conf"
+    cat "$src/dosrun/common/headless.conf" || { echo "FAIL: no headless settings"; exit 1; }
     printf '[autoexec]\r\nmount c %s\r\nc:\r\nDOSREC hello dos\r\nexit\r\n' "$(win "$T/c")"
 } >"$T/dosbox.conf"
 # The emulator writes its stdout.txt and stderr.txt in its working directory.
