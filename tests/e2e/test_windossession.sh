@@ -196,6 +196,24 @@ setup swap
 cp "$RARUDU" "$CROOT/swap/BBS/WIN.EXE"
 wsweep swap DOSREC_COPY="$(cdir swap)\\BBS\\WIN.EXE $(cdir swap)\\BBS\\RARUDU.EXE" \
     MSGSWEEP_DOS_ENV=DOSREC_COPY -- /D5
+# A DOS program that fills the private drive (Y: here): 32 KiB at a time into Y:\BIG, for
+# ever. The drive's cap ends the call.
+dos_exe FILL <<'ASM'
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, name
+        int 21h
+        mov bx, ax
+again:  mov ah, 40h
+        mov cx, 8000h
+        xor dx, dx
+        int 21h
+        jmp again
+name:   db 'Y:\BIG', 0
+ASM
+setup fill
+cp "$T/FILL.EXE" "$CROOT/fill/BBS/RARUDU.EXE"
+wsweep fill MSGSWEEP_DOS_TIMEOUT=30 -- /D5
 # The DOS side reconfigures the emulator: a null-modem cable to a listener this test holds.
 PORT=$((20000 + RANDOM % 20000))
 perl -MIO::Socket::INET -e '$l = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => $ARGV[0], Listen => 5, ReuseAddr => 1) or die "$!"; open F, ">", $ARGV[1]; print F "ready\n"; close F; while ($c = $l->accept) { open F, ">>", $ARGV[1]; print F "accepted\n"; close F }' "$PORT" "$T/listener" &
@@ -214,7 +232,7 @@ wait_until 60 grep -qs '^call' "$CROOT/nine/BBS/DOSREC.LOG" || fail "nine: the p
 npid=$(ps -eo pid=,args= | grep -F 'NINE.EXE' | grep -v grep | awk '{print $1}' | head -1)
 [ -n "$npid" ] && kill -KILL "$npid" || fail "nine: no sweep to kill"
 
-for c in live second hang killed nine pe text badset native baddosbox longdir swap reconfig; do
+for c in live second hang killed nine pe text badset native baddosbox longdir swap reconfig fill; do
     done_of $c
 done
 
@@ -312,6 +330,10 @@ err_of swap "msgsweep: area 2: cannot run $(cdir swap)\\BBS\\RARUDU.EXE: it is a
 CHECKS=$((CHECKS + 1))
 grep -q 'stand-in' "$T/swap/out" && fail "swap: the Windows program was started"
 left swap
+
+rc_of fill 2
+err_of fill "msgsweep: area 1: cannot run $(cdir fill)\\BBS\\RARUDU.EXE under DOSBox: the DOS program C:\\$TOP\\FILL\\BBS\\RARUDU.EXE wrote more than 64 MiB or 1000 files to the session's private drive; the emulator was ended"
+left fill
 
 # The DOSBox that scripts/dosbox-win.sh builds has no network code (no SDL_net): the cable
 # goes nowhere. Windows itself would not stop one that has it (see the manual).
