@@ -22,7 +22,11 @@ mkdir -p "$CROOT" "$T/m/FILES"
 ln -s "$T/m" "$MDRIVE"
 cleanup_ws() { rm -f "$MDRIVE"; rm -rf "$CROOT"; }
 trap 'cleanup_ws; stop_started; rm -rf "$T"' EXIT
-stop_started() { [ -n "${MONITOR:-}" ] && kill "$MONITOR" 2>/dev/null; [ -n "${LISTENER:-}" ] && kill "$LISTENER" 2>/dev/null; }
+stop_started() {
+    [ -n "${MONITOR:-}" ] && kill "$MONITOR" 2>/dev/null
+    [ -n "${LISTENER:-}" ] && kill "$LISTENER" 2>/dev/null
+    [ -n "${TMUXS:-}" ] && tmux kill-session -t "$TMUXS" 2>/dev/null
+}
 
 # Every DOSBox that runs is seen by a watcher of the process list: each case starts its own
 # copy of dosbox.exe (C:\$TOP\NAME\EMU\DOSBOX.EXE), so its lines tell its starts (process
@@ -235,6 +239,33 @@ npid=$(ps -eo pid=,args= | grep -F 'NINE.EXE' | grep -v grep | awk '{print $1}' 
 for c in live second hang killed nine pe text badset native baddosbox longdir swap reconfig fill; do
     done_of $c
 done
+
+# Ctrl-C at the console while the program waits for a key (a real terminal: tmux): the call
+# ends as a Windows program's does on Ctrl-C, with no line of its own, and nothing is left.
+if command -v tmux >/dev/null; then
+    setup ctrlc
+    printf '1 C:\\MAIL\\ONE First\r\n' >"$CROOT/ctrlc/BBS/DUZOVE.BBS"
+    mkdir -p "$T/ctrlc"
+    {
+        printf 'cd %q || exit 1\n' "$CROOT/ctrlc/BBS"
+        printf '%s ' "$(clean_env PATH=/usr/bin:/bin VORIZA="$(cdir ctrlc)\\BBS" \
+            MSGSWEEP_DOSBOX="$(cdir ctrlc)\\EMU\\DOSBOX.EXE" DOSREC_KEY=1 MSGSWEEP_DOS_ENV=DOSREC_KEY)"
+        printf '%q ' "${RUNNER[@]}" "$MSGSWEEP" /D5
+        printf '>%q 2>%q\necho $? >%q\n' "$T/ctrlc/out" "$T/ctrlc/err" "$T/ctrlc/rc"
+    } >"$T/ctrlc.sh"
+    TMUXS=wsdos$$
+    tmux new-session -d -s "$TMUXS" -x 120 -y 30 "bash $T/ctrlc.sh; sleep 60"
+    wait_until 60 grep -qs '^call' "$CROOT/ctrlc/BBS/DOSREC.LOG" || fail "ctrlc: the program did not start"
+    tmux send-keys -t "$TMUXS" C-c
+    wait_until 30 test -s "$T/ctrlc/rc" || fail "ctrlc: the sweep did not end"
+    tmux kill-session -t "$TMUXS" 2>/dev/null
+    TMUXS=
+    CHECKS=$((CHECKS + 3))
+    [ "$(cat "$T/ctrlc/rc")" = 0 ] || fail "ctrlc: exit status $(cat "$T/ctrlc/rc"), expected 0"
+    grep -q '^msgsweep: area' "$T/ctrlc/err" && { fail "ctrlc: a line for the area"; cat "$T/ctrlc/err"; }
+    log_of ctrlc | grep -q '^exit=' && fail "ctrlc: the program finished"
+    left ctrlc
+fi
 
 # ---- Their results ------------------------------------------------------------------------
 
