@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The services that the hosts whose names and environment are DOS's answer alike
-// (doslike.h): no settings, no journal, the environment strings in order, and PATH in DOS
-// form.
+// (doslike.h): no journal, the environment strings in order, and PATH in DOS form.
 #include "doslike.h"
 
 #include <cstring>
@@ -9,16 +8,6 @@
 #include "platform.h"
 
 namespace os {
-
-// ---- Host settings -----------------------------------------------------------------------
-
-// The host's names are DOS names, on its own drives: no drive map or other setting of the
-// host's own to read.
-bool read_settings(char *err, size_t errsize)
-{
-    if (errsize) err[0] = 0;
-    return true;
-}
 
 // ---- Diagnostics -------------------------------------------------------------------------
 

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the backends whose host names its files and keeps its environment as DOS does (DOS,
-// and Windows in the OEM code page) answer alike (doslike.cpp): no settings of the host's
-// own, the environment walked as DOS walks it, and PATH
-// as it stands. The backend holds
+// and Windows in the OEM code page) answer alike (doslike.cpp): the environment walked as
+// DOS walks it, and PATH as it stands. The backend holds
 // the environment and hands it over here.
 #pragma once
 

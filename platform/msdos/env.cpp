@@ -64,8 +64,15 @@ namespace os {
 
 // ---- Environment -------------------------------------------------------------------------
 
-// env_next and search_path walk env_text, and read_settings has nothing to read
-// (platform/common/doslike.*).
+// env_next and search_path walk env_text (platform/common/doslike.*).
+
+// The host's names are DOS names, on its own drives: no drive map or other setting of the
+// host's own to read.
+bool read_settings(char *err, size_t errsize)
+{
+    if (errsize) err[0] = 0;
+    return true;
+}
 
 const char *get_env(const char *name)
 {

@@ -6,6 +6,8 @@
 
 #include "win.h"
 
+#include "platform.h"
+
 #include <cstddef>
 
 namespace win32 {
@@ -24,5 +26,14 @@ void error_text(DWORD code, char *buf, size_t size);
 // Ctrl-Break left to the child. After it ended: the sweep's console mode is back.
 void child_starting();
 void child_ended();
+
+// Runs a DOS program (p.fullname, an MZ program without a PE header) in the DOS session
+// (rundos.cpp): as run_program does, with "cannot run NAME under DOSBox: ..." when it could
+// not run.
+bool run_dos_program(const os::program &p, os::ending *end, char *err, size_t errsize);
+
+// Has a DOS session run in this sweep, and does it mount the drive (a letter) writable?
+bool dos_session_ran();
+bool dos_session_writes(char drive);
 
 }  // namespace win32

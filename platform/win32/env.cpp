@@ -15,6 +15,7 @@
 #include "caltime.h"
 #include "doslike.h"
 #include "platform.h"
+#include "settings.h"
 #include "start.h"
 
 namespace win32 {
@@ -94,8 +95,18 @@ const char *get_env(const char *name)
     return nullptr;
 }
 
-// env_next and search_path walk env_copy as DOS walks its block, and read_settings has
-// nothing to read (platform/common/doslike.*).
+// env_next and search_path walk env_copy as DOS walks its block (platform/common/doslike.*).
+
+// ---- Host settings -----------------------------------------------------------------------
+
+// The host's names are DOS names, on its own drives: no drive map. The DOS session's settings
+// (MSGSWEEP_DOS_TIMEOUT, _CYCLES, _ENV, _CONFINE, MSGSWEEP_DOSBOX) are read here, once; a bad
+// value ends the run before any area.
+bool read_settings(char *err, size_t errsize)
+{
+    err[0] = 0;
+    return dosrun::read_emulator_settings(err, errsize);
+}
 
 // ---- Clock -------------------------------------------------------------------------------
 

@@ -9,7 +9,8 @@ set(MSGSWEEP_OS_SOURCES
   platform/win32/files.cpp
   platform/win32/progname.cpp
   platform/win32/run.cpp
+  platform/win32/rundos.cpp
   platform/win32/text.cpp)
 set(MSGSWEEP_ENTRY_SOURCE platform/win32/entry.cpp)
-# What a program file is: the DOS programs it refuses (dosrun/common/progfile.h).
-set(MSGSWEEP_OS_LIBS msgsweep_progfile)
+# What a program file is (dosrun/common/progfile.h), and the DOS session that runs a DOS one.
+set(MSGSWEEP_OS_LIBS msgsweep_progfile msgsweep_dosnames msgsweep_dosrun)

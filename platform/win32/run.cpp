@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The Windows backend's program runs: an area processor started from its DOS command tail
-// and environment block with CreateProcessW and waited for.
+// and environment block with CreateProcessW and waited for; a DOS program handed to the DOS
+// session (rundos.cpp) instead, by its first bytes.
 #include "backend.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "platform.h"
 #include "progfile.h"
@@ -167,17 +169,57 @@ size_t read_at(uint32_t at, unsigned char *buf, size_t n, void *ctx)
     return got;
 }
 
-// Is the program file an MZ program without a PE header, a 16-bit DOS program
-// (dosrun/common/progfile.h)? 64-bit Windows cannot run one at all: the system's own
-// message ("not a valid Win32 application") does not say so.
-bool dos_program(const wchar_t *app)
+// What the program file is by its first bytes (dosrun/common/progfile.h): an MZ program
+// without a PE header is a 16-bit DOS program, which 64-bit Windows cannot run at all, and
+// which runs in the DOS session. A file that cannot be read is left to CreateProcessW.
+dosrun::kind program_kind(const wchar_t *app)
 {
     HANDLE h = CreateFileW(app, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    bool dos = dosrun::program_kind(read_at, &h) == dosrun::kind::dos;
+    if (h == INVALID_HANDLE_VALUE) return dosrun::kind::host;
+    dosrun::kind k = dosrun::program_kind(read_at, &h);
     CloseHandle(h);
-    return dos;
+    return k;
+}
+
+// Can this process open path with any one of the rights?
+bool may_open(const wchar_t *path, const DWORD *rights, size_t n)
+{
+    for (size_t i = 0; i < n; i++) {
+        HANDLE h = CreateFileW(path, rights[i], FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Could this user have written the program file app, or put another in its place: write,
+// delete, re-own or re-permit the file, or delete, re-own or re-permit a directory on its
+// path, or delete an entry of one? (What the DOS program could do with the user's rights
+// on a drive the session mounts.)
+bool user_could_write(const wchar_t *app)
+{
+    static const DWORD file_rights[] = {FILE_WRITE_DATA, FILE_APPEND_DATA, WRITE_DAC, WRITE_OWNER,
+                                        DELETE};
+    static const DWORD dir_rights[] = {DELETE, WRITE_DAC, WRITE_OWNER, FILE_DELETE_CHILD};
+    static const DWORD root_rights[] = {FILE_DELETE_CHILD, WRITE_DAC, WRITE_OWNER};
+    if (may_open(app, file_rights, sizeof file_rights / sizeof *file_rights)) return true;
+    static wchar_t dir[os::path_size];
+    size_t n = wcslen(app);
+    if (n >= sizeof dir / sizeof *dir) return true;
+    wmemcpy(dir, app, n + 1);
+    for (;;) {
+        wchar_t *slash = wcsrchr(dir, L'\\');
+        if (!slash) return false;
+        bool root = slash == dir + 2 && dir[1] == L':';
+        slash[root ? 1 : 0] = 0;
+        if (root) return may_open(dir, root_rights, sizeof root_rights / sizeof *root_rights);
+        if (may_open(dir, dir_rights, sizeof dir_rights / sizeof *dir_rights)) return true;
+    }
 }
 
 }  // namespace
@@ -205,6 +247,21 @@ run_result run_program(const program &p, ending *end, char *err, size_t errsize)
         return run_result::failed;
     }
 
+    dosrun::kind kind = program_kind(app);
+    if (kind == dosrun::kind::dos)
+        return run_dos_program(p, end, err, errsize) ? run_result::ran : run_result::failed;
+    // Once a DOS program has run with a drive mounted writable, a Windows program there may
+    // be its work: it starts only when this user could not have written it.
+    if (kind == dosrun::kind::windows && dos_session_ran() &&
+        dos_session_writes(p.fullname.text[0]) && p.fullname.text[1] == ':' &&
+        user_could_write(app)) {
+        snprintf(err, errsize, "cannot run %s: it is a Windows program on drive %c:, which the "
+                 "DOS session of this sweep could write, and this user could have written it "
+                 "(once a DOS program has run, a Windows program there is not started)",
+                 p.fullname.text, p.fullname.text[0]);
+        return run_result::failed;
+    }
+
     child_starting();
     PROCESS_INFORMATION pi;
     DWORD code = 0;
@@ -219,12 +276,6 @@ run_result run_program(const program &p, ending *end, char *err, size_t errsize)
     child_ended();
 
     if (!started) {
-        if (dos_program(app)) {
-            snprintf(err, errsize, "cannot run %s: it is a 16-bit DOS program, which 64-bit "
-                     "Windows cannot run (run the sweep under DOSBox, or on Linux with "
-                     "MSGSWEEP_DRIVES: see the README)", p.fullname.text);
-            return run_result::failed;
-        }
         error_text(code, why, sizeof why);
         snprintf(err, errsize, "cannot run %s: %s", p.fullname.text, why);
         return run_result::failed;

@@ -6,16 +6,8 @@
 # between two calls); and the attacks of a DOS program on the host, run against the sweep's
 # session and the stand-alone runner alike.
 . "$(dirname "$0")/lib.sh"
-# On Windows only the failure line: 64-bit Windows cannot run a 16-bit DOS program.
-if [ "$HOST" = win32 ]; then
-    { printf 'MZ'; head -c 62 /dev/zero; printf '\xb8\x00\x4c\xcd\x21'; } >"$WORK/RARUDU.EXE"
-    board '1 C:\MAIL\ONE First'
-    sweep VORIZA="$(hostpath "$BOARD")" -- /D5
-    expect_rc "16-bit program on Windows" 2
-    expect_grep "16-bit program on Windows" "$T/err" "msgsweep: area 1: cannot run $(hostpath "$WORK")\RARUDU.EXE: it is a 16-bit DOS program, which 64-bit Windows cannot run"
-    finish
-    exit
-fi
+# On Windows the session runs under Wine in test_windossession.sh.
+[ "$HOST" = win32 ] && exit 77
 need dosbox nasm
 DOSREC=$BUILD_DIR/examples/dosrec/DOSREC.EXE
 RUNNER=$BUILD_DIR/dosrun/runner/msgsweep-dosbox

@@ -254,8 +254,9 @@ if [ "$HOST" = posix ]; then
     expect_grep "runner /D --help" "$T/err" "MSGSWEEP_DRIVES is not set"
 fi
 
-# The installed runner carries its launcher (the emulator stands in as false).
-if [ -f "$BUILD_DIR/dosrun/launch.com" ]; then
+# The installed runner carries its launcher (the emulator stands in as false); POSIX only:
+# the Windows build embeds the launcher too, but has no runner.
+if [ "$HOST" = posix ] && [ -f "$BUILD_DIR/dosrun/launch.com" ]; then
     (cd "$T/root/bin" && clean_exec PATH=/usr/bin:/bin MSGSWEEP_DRIVES="C=$T/root/bin" MSGSWEEP_DOSBOX=false \
         MSGSWEEP_DOS_PROGRAM="$T/root/bin/msgsweep" "$T/root/bin/msgsweep-dosbox" 2>"$T/err")
     expect_grep "installed runner" "$T/err" "the emulator /usr/bin/false ended before its launcher ran"
