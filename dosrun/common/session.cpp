@@ -55,7 +55,8 @@ bool show_output()
         }
         host::write_output(buf, (size_t)n);
         shown += n;
-        if (!whole) break;
+        // A read short of the buffer ended at the file's end: no second open to learn it.
+        if (!whole || n < (int64_t)sizeof buf) break;
     }
     host::remove_drive_file("OUT");
     return whole;

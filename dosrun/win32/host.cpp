@@ -43,6 +43,10 @@ bool ran;                      // a session was started in this process
 unsigned long mounted;         // the drive letters of the last start
 bool exit_hooked;
 HANDLE break_event;            // set by the console handler during a wait
+// The change notification on the private drive, kept from the first wait to the session's
+// end: closing one costs some 10 ms under Wine (a third of a call), so each wait only
+// arms it again. A change told before a wait makes one more look, never a missed one.
+HANDLE drive_change;
 ds::slot slots[8192];          // room for DOSBox's names of one directory
 
 // w + a + b into out, false when it does not fit.
@@ -386,10 +390,13 @@ waited wait_for(const char *name, long limit_ms, const char *watch, int64_t cap)
     if (!break_event) break_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (break_event) ResetEvent(break_event);
     SetConsoleCtrlHandler(on_break, TRUE);
-    HANDLE change = FindFirstChangeNotificationW(
-        drive_w, FALSE,
-        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
-    if (change == INVALID_HANDLE_VALUE) change = nullptr;
+    if (!drive_change) {
+        drive_change = FindFirstChangeNotificationW(
+            drive_w, FALSE,
+            FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+        if (drive_change == INVALID_HANDLE_VALUE) drive_change = nullptr;
+    }
+    HANDLE &change = drive_change;
     const ULONGLONG start = running_ms();
     ULONGLONG walked = 0;
     bool walked_once = false;
@@ -447,7 +454,6 @@ waited wait_for(const char *name, long limit_ms, const char *watch, int64_t cap)
         }
         if (r == WAIT_FAILED) Sleep(left);
     }
-    if (change) FindCloseChangeNotification(change);
     SetConsoleCtrlHandler(on_break, FALSE);
     if (result == waited::died && !GetExitCodeProcess((HANDLE)proc.handle, &end_code))
         end_code = 0;
@@ -497,17 +503,21 @@ int64_t read_drive_file(const char *name, int64_t at, void *buf, size_t n, int64
     HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return -1;
-    BY_HANDLE_FILE_INFORMATION fi;
+    // The attributes and the size alone: GetFileInformationByHandle also asks for the
+    // volume's serial number, which costs some 0.6 ms a call under Wine.
+    FILE_ATTRIBUTE_TAG_INFO fi;
+    LARGE_INTEGER length;
     int64_t got = -1;
     LARGE_INTEGER pos;
     pos.QuadPart = at;
     DWORD read = 0;
-    if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &fi) &&
-        !(fi.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-        SetFilePointerEx(h, pos, nullptr, FILE_BEGIN) &&
+    if (GetFileType(h) == FILE_TYPE_DISK &&
+        GetFileInformationByHandleEx(h, FileAttributeTagInfo, &fi, sizeof fi) &&
+        !(fi.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+        GetFileSizeEx(h, &length) && SetFilePointerEx(h, pos, nullptr, FILE_BEGIN) &&
         ReadFile(h, buf, (DWORD)(n > 0x40000000 ? 0x40000000 : n), &read, nullptr)) {
         got = read;
-        if (size) *size = (int64_t)fi.nFileSizeHigh << 32 | fi.nFileSizeLow;
+        if (size) *size = length.QuadPart;
     }
     CloseHandle(h);
     return got;
@@ -534,6 +544,9 @@ void remove_drive_file(const char *name)
 
 void end_emulator()
 {
+    // Before the private directory goes: an open notification holds the directory.
+    if (drive_change) FindCloseChangeNotification(drive_change);
+    drive_change = nullptr;
     if (proc.handle || proc.job) em::end(&proc);
     if (priv.lock) em::remove_private_dir(&priv);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform.h"
 
@@ -14,6 +15,27 @@ namespace win32 {
 namespace {
 
 char out_buf[512];
+
+// Is h the NUL device? Its device type, from ntdll (no import library for it here).
+//   NUL (or /dev/null under Wine) -> yes   a console, a serial port -> no
+bool null_device(HANDLE h)
+{
+    struct io_status { void *status; ULONG_PTR information; };
+    struct device_info { DWORD type; ULONG characteristics; };
+    using query_fn = LONG(WINAPI *)(HANDLE, io_status *, void *, ULONG, int);
+    const int fs_device_information = 4;
+    const DWORD file_device_null = 0x15;
+    HMODULE nt = GetModuleHandleW(L"ntdll.dll");
+    FARPROC proc = nt ? GetProcAddress(nt, "NtQueryVolumeInformationFile") : nullptr;
+    if (!proc) return false;
+    query_fn query;
+    static_assert(sizeof query == sizeof proc, "function pointers of one size");
+    memcpy(&query, &proc, sizeof query);
+    io_status io{};
+    device_info info{};
+    return query(h, &io, &info, sizeof info, fs_device_information) >= 0 &&
+           info.type == file_device_null;
+}
 
 // What standard input is, which decides how a waiting key is seen.
 enum input_kind { no_input, console, pipe, disk_file, device };
@@ -161,7 +183,10 @@ using namespace win32;
 void console_init()
 {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out && out != INVALID_HANDLE_VALUE && GetFileType(out) == FILE_TYPE_CHAR) {
+    // A console (or another device) shows each character as it comes; what goes to NUL is
+    // lost anyway, and written a character a time it costs a system call each.
+    if (out && out != INVALID_HANDLE_VALUE && GetFileType(out) == FILE_TYPE_CHAR &&
+        !null_device(out)) {
         setvbuf(stdout, nullptr, _IONBF, 0);
         DWORD mode;
         if (GetConsoleMode(out, &mode)) oem_console();

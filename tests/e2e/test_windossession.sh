@@ -218,6 +218,34 @@ ASM
 setup fill
 cp "$T/FILL.EXE" "$CROOT/fill/BBS/RARUDU.EXE"
 wsweep fill MSGSWEEP_DOS_TIMEOUT=30 -- /D5
+# A DOS program that writes 99,304 bytes ('~') to its standard output and ends: more than
+# one read of the host's, the last one short. All of it is shown, for each of the areas.
+dos_exe WIDE <<'ASM'
+        cld
+        mov di, buf
+        mov cx, 8000h
+        mov al, '~'
+        rep stosb
+        mov si, 3
+again:  mov ah, 40h
+        mov bx, 1
+        mov cx, 8000h
+        mov dx, buf
+        int 21h
+        dec si
+        jnz again
+        mov ah, 40h
+        mov bx, 1
+        mov cx, 1000
+        mov dx, buf
+        int 21h
+        mov ax, 4C00h
+        int 21h
+buf:
+ASM
+setup wide
+cp "$T/WIDE.EXE" "$CROOT/wide/BBS/RARUDU.EXE"
+wsweep wide -- /D5
 # The DOS side reconfigures the emulator: a null-modem cable to a listener this test holds.
 PORT=$((20000 + RANDOM % 20000))
 perl -MIO::Socket::INET -e '$l = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => $ARGV[0], Listen => 5, ReuseAddr => 1) or die "$!"; open F, ">", $ARGV[1]; print F "ready\n"; close F; while ($c = $l->accept) { open F, ">>", $ARGV[1]; print F "accepted\n"; close F }' "$PORT" "$T/listener" &
@@ -236,7 +264,7 @@ wait_until 60 grep -qs '^call' "$CROOT/nine/BBS/DOSREC.LOG" || fail "nine: the p
 npid=$(ps -eo pid=,args= | grep -F 'NINE.EXE' | grep -v grep | awk '{print $1}' | head -1)
 [ -n "$npid" ] && kill -KILL "$npid" || fail "nine: no sweep to kill"
 
-for c in live second hang killed nine pe text badset native baddosbox longdir swap reconfig fill; do
+for c in live second hang killed nine pe text badset native baddosbox longdir swap reconfig fill wide; do
     done_of $c
 done
 
@@ -365,6 +393,12 @@ left swap
 rc_of fill 2
 err_of fill "msgsweep: area 1: cannot run $(cdir fill)\\BBS\\RARUDU.EXE under DOSBox: the DOS program C:\\$TOP\\FILL\\BBS\\RARUDU.EXE wrote more than 64 MiB or 1000 files to the session's private drive; the emulator was ended"
 left fill
+
+rc_of wide 0
+CHECKS=$((CHECKS + 1))
+[ "$(tr -cd '~' <"$T/wide/out" | wc -c)" = $((2 * 99304)) ] ||
+    fail "wide: $(tr -cd '~' <"$T/wide/out" | wc -c) bytes of the output shown, not $((2 * 99304))"
+left wide
 
 # The DOSBox that scripts/dosbox-win.sh builds has no network code (no SDL_net): the cable
 # goes nowhere. Windows itself would not stop one that has it (see the manual).
