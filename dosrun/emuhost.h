@@ -75,6 +75,12 @@ void log_tail(char *buf, size_t size);
 // file. *size, when given, is the file's size.
 int64_t read_drive_file(const char *name, int64_t at, void *buf, size_t n, int64_t *size);
 
+// read_drive_file, and the file removed when that read reached its end or found no regular
+// file to read (*removed set then; else the caller removes it when done): one open of it
+// where the host can.
+int64_t take_drive_file(const char *name, int64_t at, void *buf, size_t n, int64_t *size,
+                        bool *removed);
+
 // Writes a call's output to standard output, past any buffer of this process; a closed or
 // full standard output loses it.
 void write_output(const void *buf, size_t n);

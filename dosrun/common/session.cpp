@@ -35,8 +35,9 @@ bool start_interrupted;  // the last start was ended by the operator's interrupt
 bool read_answer(unsigned char *a)
 {
     int64_t size = -1;
-    int64_t n = host::read_drive_file("ANS", 0, a, answer_size, &size);
-    host::remove_drive_file("ANS");
+    bool gone = false;
+    int64_t n = host::take_drive_file("ANS", 0, a, answer_size, &size, &gone);
+    if (!gone) host::remove_drive_file("ANS");
     return n == (int64_t)answer_size && size == (int64_t)answer_size;
 }
 
@@ -45,9 +46,9 @@ bool show_output()
 {
     static char buf[65536];
     int64_t shown = 0;
-    bool whole = true;
+    bool whole = true, gone = false;
     for (;;) {
-        int64_t n = host::read_drive_file("OUT", shown, buf, sizeof buf, nullptr);
+        int64_t n = host::take_drive_file("OUT", shown, buf, sizeof buf, nullptr, &gone);
         if (n <= 0) break;
         if (shown + n > output_cap) {
             n = output_cap - shown;
@@ -56,9 +57,9 @@ bool show_output()
         host::write_output(buf, (size_t)n);
         shown += n;
         // A read short of the buffer ended at the file's end: no second open to learn it.
-        if (!whole || n < (int64_t)sizeof buf) break;
+        if (!whole || gone || n < (int64_t)sizeof buf) break;
     }
-    host::remove_drive_file("OUT");
+    if (!gone) host::remove_drive_file("OUT");
     return whole;
 }
 

@@ -606,6 +606,17 @@ void write_output(const void *buf, size_t n) { write_all(1, (const char *)buf, n
 
 void remove_drive_file(const char *name) { unlink(in_drive(name).path); }
 
+int64_t take_drive_file(const char *name, int64_t at, void *buf, size_t n, int64_t *size,
+                        bool *removed)
+{
+    int64_t whole = -1;
+    int64_t got = read_drive_file(name, at, buf, n, &whole);
+    if (size && got >= 0) *size = whole;
+    *removed = got < 0 || at + got >= whole;
+    if (*removed) remove_drive_file(name);
+    return got;
+}
+
 bool start_emulator(const char *emulator, const char *const *drives, bool confine, char *err,
                     size_t errsize)
 {

@@ -164,7 +164,7 @@ bool dos_form(const wchar_t *fin, char *out, size_t size, char *err, size_t errs
 }
 
 // The final path of w (links and 8.3 aliases resolved) in DOS form.
-bool resolve(const wchar_t *w, char *out, size_t size, char *err, size_t errsize)
+bool resolve_now(const wchar_t *w, char *out, size_t size, char *err, size_t errsize)
 {
     HANDLE h = CreateFileW(w, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -183,6 +183,42 @@ bool resolve(const wchar_t *w, char *out, size_t size, char *err, size_t errsize
     const wchar_t *f = fin;
     if (!wcsncmp(f, L"\\\\?\\", 4)) f += 4;
     return dos_form(f, out, size, err, errsize);
+}
+
+// The last path resolved for one caller, with what it resolved to: a sweep asks for the
+// same program and working directory at every area, and opening one for its final path and
+// reading DOSBox's names costs some 0.15 ms each under Wine.
+struct resolved {
+    wchar_t path[path_max];
+    WIN32_FILE_ATTRIBUTE_DATA seen;  // the file's attributes, times and size then
+    char dos[path_max];
+    bool valid;
+};
+resolved last_program, last_dir;
+
+// resolve, kept in *last while the path is the same string and the file has the same
+// attributes (a link in its place shows as one), creation and write times and size: a file
+// or directory put in its place, or changed, is resolved again.
+bool resolve(const wchar_t *w, resolved *last, char *out, size_t size, char *err,
+             size_t errsize)
+{
+    WIN32_FILE_ATTRIBUTE_DATA fa;
+    bool seen = GetFileAttributesExW(w, GetFileExInfoStandard, &fa) != 0;
+    if (seen && last->valid && !wcscmp(last->path, w) && !memcmp(&fa, &last->seen, sizeof fa) &&
+        strlen(last->dos) < size) {
+        memcpy(out, last->dos, strlen(last->dos) + 1);
+        return true;
+    }
+    last->valid = false;
+    if (!resolve_now(w, out, size, err, errsize)) return false;
+    size_t lw = wcslen(w), lo = strlen(out);
+    if (seen && lw < path_max && lo < sizeof last->dos) {
+        wmemcpy(last->path, w, lw + 1);
+        memcpy(last->dos, out, lo + 1);
+        last->seen = fa;
+        last->valid = true;
+    }
+    return true;
 }
 
 BOOL WINAPI on_break(DWORD type)
@@ -245,7 +281,7 @@ bool physical_path(const char *p, char *out, size_t size, char *err, size_t errs
         snprintf(err, errsize, "the name is too long");
         return false;
     }
-    return resolve(w, out, size, err, errsize);
+    return resolve(w, &last_program, out, size, err, errsize);
 }
 
 bool working_dir(char *out, size_t size, char *err, size_t errsize)
@@ -256,7 +292,7 @@ bool working_dir(char *out, size_t size, char *err, size_t errsize)
         snprintf(err, errsize, "%s", n ? "the path is too long" : why(GetLastError()));
         return false;
     }
-    return resolve(w, out, size, err, errsize);
+    return resolve(w, &last_dir, out, size, err, errsize);
 }
 
 bool make_private(char *err, size_t errsize)
@@ -329,8 +365,39 @@ bool write_drive_file(const char *name, const void *data, size_t n)
     static wchar_t path[path_max], tmp[path_max];
     last_error = ERROR_BUFFER_OVERFLOW;
     if (!drive_path(name, path) || !join(tmp, path_max, path, L".TMP")) return false;
-    if (!write_file(tmp, data, n)) return false;
-    if (!MoveFileExW(tmp, path, MOVEFILE_REPLACE_EXISTING)) {
+    // Renamed into place through the handle that wrote it: MoveFileEx opens the file by
+    // name again, which costs as much as the write under Wine. Where the handle cannot be
+    // renamed, MoveFileEx does it after all.
+    HANDLE h = CreateFileW(tmp, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        last_error = GetLastError();
+        return false;
+    }
+    DWORD done = 0;
+    bool ok = WriteFile(h, data, (DWORD)n, &done, nullptr) && done == n;
+    if (!ok) last_error = GetLastError();
+    // FILE_RENAME_INFO with its name after it: the name in the system's own form.
+    static union {
+        FILE_RENAME_INFO info;
+        unsigned char room[sizeof(FILE_RENAME_INFO) + (path_max + 8) * sizeof(wchar_t)];
+    } ren;
+    size_t lp = wcslen(path);
+    bool renamed = false;
+    if (ok && path[1] == L':' && lp + 4 < path_max + 8) {
+        memset(&ren.info, 0, sizeof ren.info);
+        ren.info.ReplaceIfExists = TRUE;
+        wmemcpy(ren.info.FileName, L"\\??\\", 4);
+        wmemcpy(ren.info.FileName + 4, path, lp + 1);
+        ren.info.FileNameLength = (DWORD)((lp + 4) * sizeof(wchar_t));
+        renamed = SetFileInformationByHandle(h, FileRenameInfo, &ren, sizeof ren) != 0;
+    }
+    CloseHandle(h);
+    if (!ok) {
+        DeleteFileW(tmp);
+        return false;
+    }
+    if (!renamed && !MoveFileExW(tmp, path, MOVEFILE_REPLACE_EXISTING)) {
         last_error = GetLastError();
         DeleteFileW(tmp);
         return false;
@@ -496,6 +563,38 @@ void log_tail(char *buf, size_t size)
     buf[o] = 0;
 }
 
+}  // namespace host
+
+namespace {
+
+// Reads up to n bytes from at of the file open as h, when it is a regular file (no
+// directory, no link): how many, -1 else. *length is its size, *dir whether it is a directory.
+int64_t read_open(HANDLE h, int64_t at, void *buf, size_t n, int64_t *length, bool *dir)
+{
+    // The attributes and the size alone: GetFileInformationByHandle also asks for the
+    // volume's serial number, which costs some 0.6 ms a call under Wine.
+    FILE_ATTRIBUTE_TAG_INFO fi;
+    LARGE_INTEGER len;
+    LARGE_INTEGER pos;
+    pos.QuadPart = at;
+    DWORD read = 0;
+    *dir = true;
+    if (GetFileType(h) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandleEx(h, FileAttributeTagInfo, &fi, sizeof fi))
+        return -1;
+    *dir = (fi.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if ((fi.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        !GetFileSizeEx(h, &len) || !SetFilePointerEx(h, pos, nullptr, FILE_BEGIN) ||
+        !ReadFile(h, buf, (DWORD)(n > 0x40000000 ? 0x40000000 : n), &read, nullptr))
+        return -1;
+    *length = len.QuadPart;
+    return read;
+}
+
+}  // namespace
+
+namespace host {
+
 int64_t read_drive_file(const char *name, int64_t at, void *buf, size_t n, int64_t *size)
 {
     static wchar_t path[path_max];
@@ -503,21 +602,43 @@ int64_t read_drive_file(const char *name, int64_t at, void *buf, size_t n, int64
     HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return -1;
-    // The attributes and the size alone: GetFileInformationByHandle also asks for the
-    // volume's serial number, which costs some 0.6 ms a call under Wine.
-    FILE_ATTRIBUTE_TAG_INFO fi;
-    LARGE_INTEGER length;
-    int64_t got = -1;
-    LARGE_INTEGER pos;
-    pos.QuadPart = at;
-    DWORD read = 0;
-    if (GetFileType(h) == FILE_TYPE_DISK &&
-        GetFileInformationByHandleEx(h, FileAttributeTagInfo, &fi, sizeof fi) &&
-        !(fi.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-        GetFileSizeEx(h, &length) && SetFilePointerEx(h, pos, nullptr, FILE_BEGIN) &&
-        ReadFile(h, buf, (DWORD)(n > 0x40000000 ? 0x40000000 : n), &read, nullptr)) {
-        got = read;
-        if (size) *size = length.QuadPart;
+    int64_t length = 0;
+    bool dir = false;
+    int64_t got = read_open(h, at, buf, n, &length, &dir);
+    if (got >= 0 && size) *size = length;
+    CloseHandle(h);
+    return got;
+}
+
+int64_t take_drive_file(const char *name, int64_t at, void *buf, size_t n, int64_t *size,
+                        bool *removed)
+{
+    static wchar_t path[path_max];
+    *removed = false;
+    if (!drive_path(name, path)) return -1;
+    // Opened for deleting too, so that the handle that read it removes it: a second open
+    // by name costs as much again under Wine.
+    HANDLE h = CreateFileW(path, GENERIC_READ | DELETE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        // No such file: nothing to remove. Else (a file open without leave to delete it)
+        // the caller removes it by name.
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) {
+            *removed = true;
+            return -1;
+        }
+        return read_drive_file(name, at, buf, n, size);
+    }
+    int64_t length = 0;
+    bool dir = false;
+    int64_t got = read_open(h, at, buf, n, &length, &dir);
+    if (got >= 0 && size) *size = length;
+    // A directory stays, as removing it by name would leave it; a link goes, not its target.
+    if (!dir && (got < 0 || at + got >= length)) {
+        FILE_DISPOSITION_INFO del;
+        del.DeleteFile = TRUE;
+        *removed = SetFileInformationByHandle(h, FileDispositionInfo, &del, sizeof del) != 0;
     }
     CloseHandle(h);
     return got;
