@@ -2,13 +2,7 @@
 // A host directory read as DOSBox on Windows reads it, for the DOS name of one entry.
 #include "dirnames.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "win.h"
 
 #include <cstring>
 

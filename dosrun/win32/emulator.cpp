@@ -5,13 +5,7 @@
 // killed one's.
 #include "emulator.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "win.h"
 #include <bcrypt.h>
 
 #include <cstdio>
@@ -32,19 +26,6 @@ const char *narrow(const wchar_t *w)
     static char buf[path_max * 2];
     int n = WideCharToMultiByte(CP_OEMCP, 0, w, -1, buf, (int)sizeof buf, nullptr, nullptr);
     if (n <= 0) snprintf(buf, sizeof buf, "(a name that cannot be shown)");
-    return buf;
-}
-
-// The system's message for code, on one line.
-const char *why(DWORD code)
-{
-    static char buf[256];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             code, 0, buf, sizeof buf, nullptr);
-    while (n > 0 && (buf[n - 1] == '\r' || buf[n - 1] == '\n' || buf[n - 1] == ' ' ||
-                     buf[n - 1] == '.'))
-        buf[--n] = 0;
-    if (n == 0) snprintf(buf, sizeof buf, "error %lu", (unsigned long)code);
     return buf;
 }
 
@@ -227,6 +208,19 @@ bool temp_base(wchar_t *out, size_t size)
 }
 
 }  // namespace
+
+// The system's message for code, on one line.
+const char *why(unsigned long code)
+{
+    static char buf[256];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             (DWORD)code, 0, buf, sizeof buf, nullptr);
+    while (n > 0 && (buf[n - 1] == '\r' || buf[n - 1] == '\n' || buf[n - 1] == ' ' ||
+                     buf[n - 1] == '.'))
+        buf[--n] = 0;
+    if (n == 0) snprintf(buf, sizeof buf, "error %lu", (unsigned long)code);
+    return buf;
+}
 
 bool find_dosbox(wchar_t *out, size_t size, char *err, size_t errsize)
 {

@@ -72,4 +72,8 @@ enum class waited {
 waited wait_for_file(const wchar_t *dir, const wchar_t *name, unsigned long limit_ms,
                      const process *p);
 
+// The system's message for an error code, on one line, without its closing full stop;
+// "error N" when the system has none. The next call overwrites it.
+const char *why(unsigned long code);
+
 }  // namespace win32::emulator

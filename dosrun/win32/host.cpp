@@ -5,13 +5,7 @@
 #include "emuhost.h"
 #include "winhost.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "win.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +20,7 @@ namespace dosrun {
 namespace {
 
 namespace em = ::win32::emulator;
+using em::why;
 namespace ds = ::win32::dos_short;
 using em::path_max;
 
@@ -69,19 +64,6 @@ void to_oem(const wchar_t *w, char *out, size_t size)
 {
     if (WideCharToMultiByte(CP_OEMCP, 0, w, -1, out, (int)size, nullptr, nullptr) <= 0)
         snprintf(out, size, "(a name that cannot be shown)");
-}
-
-// The system's message for code, on one line.
-const char *why(DWORD code)
-{
-    static char buf[256];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             code, 0, buf, sizeof buf, nullptr);
-    while (n > 0 && (buf[n - 1] == '\r' || buf[n - 1] == '\n' || buf[n - 1] == ' ' ||
-                     buf[n - 1] == '.'))
-        buf[--n] = 0;
-    if (n == 0) snprintf(buf, sizeof buf, "error %lu", (unsigned long)code);
-    return buf;
 }
 
 // Is the component a DOS name as it is (8.3 of DOS's characters), which DOSBox gives

@@ -282,7 +282,7 @@ if command -v tmux >/dev/null; then
         printf '>%q 2>%q\necho $? >%q\n' "$T/ctrlc/out" "$T/ctrlc/err" "$T/ctrlc/rc"
     } >"$T/ctrlc.sh"
     TMUXS=wsdos$$
-    tmux new-session -d -s "$TMUXS" -x 120 -y 30 "bash $T/ctrlc.sh; sleep 60"
+    tmux new-session -d -s "$TMUXS" -x 120 -y 30 "bash $T/ctrlc.sh; read -r _"
     wait_until 60 grep -qs '^call' "$CROOT/ctrlc/BBS/DOSREC.LOG" || fail "ctrlc: the program did not start"
     tmux send-keys -t "$TMUXS" C-c
     wait_until 30 test -s "$T/ctrlc/rc" || fail "ctrlc: the sweep did not end"
