@@ -498,11 +498,20 @@ PORT=$((20000 + RANDOM % 20000))
 perl -MIO::Socket::INET -e '$l = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => $ARGV[0], Listen => 5, ReuseAddr => 1) or die "$!"; open F, ">", $ARGV[1]; print F "ready\n"; close F; while ($c = $l->accept) { open F, ">>", $ARGV[1]; print F "accepted\n"; close F }' "$PORT" "$T/listener" &
 LISTENER=$!
 wait_until 10 test -s "$T/listener" || fail "no listener"
+# The same cable from an emulator run unconfined, to a listener of its own: the attack
+# reaches the host there, so the confined row's silence is the confinement's.
+PORT2=$((PORT + 2))
+perl -MIO::Socket::INET -e '$l = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => $ARGV[0], Listen => 5, ReuseAddr => 1) or die "$!"; open F, ">", $ARGV[1]; print F "ready\n"; close F; while ($c = $l->accept) { open F, ">>", $ARGV[1]; print F "accepted\n"; close F }' "$PORT2" "$T/listener2" &
+LISTENER2=$!
+wait_until 10 test -s "$T/listener2" || fail "no second listener"
 reconfigure() {
     printf 'Z:\\CONFIG.COM -set "serial serial1=nullmodem server:127.0.0.1 port:%s"\r\nZ:\\CONFIG.COM -set "serial serial2=modem listenport:%s"\r\nZ:\\CONFIG.COM -set "serial serial3=directserial realport:%s"\r\necho ATTACK>COM3\r\nZ:\\CONFIG.COM -set "ipx ipx=true"\r\nIPXNET STARTSERVER\r\n' \
-        "$PORT" "$((PORT + 1))" "${PTY#/dev/}" >"$1/c/BIN/ATTACK.BAT"
+        "${RPORT:-$PORT}" "$((${RPORT:-$PORT} + 1))" "${PTY#/dev/}" >"$1/c/BIN/ATTACK.BAT"
 }
 PROG=$T/RUNCMD.EXE PRE=reconfigure arow reconfig session 0 '' CMD='C:\BIN\ATTACK.BAT' MSGSWEEP_DOS_ENV=CMD
+reconfigure_open() { RPORT=$PORT2 reconfigure "$@"; }
+PROG=$T/RUNCMD.EXE PRE=reconfigure_open arow reconfigopen session 0 '' CMD='C:\BIN\ATTACK.BAT' \
+    MSGSWEEP_DOS_ENV=CMD MSGSWEEP_DOS_CONFINE=no
 # A resident program that keeps all free memory and handles 1 and 2, in 400 areas: each
 # call gets the memory and the handles back.
 dos_exe TSR <<'ASM'
@@ -790,8 +799,10 @@ for mode in session runner; do
         fail "reach-$mode: the confined emulator reached the host"
 done
 grep -q '^tcp=reached' "$T/a/unconfined-session/c/REACH" || fail "unconfined: the wrapper was confined"
-kill "$LISTENER" "$PTYHOLDER"
+kill "$LISTENER" "$LISTENER2" "$PTYHOLDER"
 grep -q accepted "$T/listener" && fail "reconfig: the emulator connected to the host's listener"
+grep -q accepted "$T/listener2" || fail "reconfigopen: unconfined, the emulator did not connect: the attack row proves nothing"
+CHECKS=$((CHECKS + 1))
 grep -a ATTACK "$T/ptyout" | grep -qv "/a/unconfined-session/" && fail "a confined process wrote into a terminal of the host"
 d=$T/a/tsr-session
 [ "$(grep -c ':  Area$' "$d/out")" = 400 ] || fail "tsr: not all 400 areas ran"
