@@ -27,8 +27,9 @@ const char *private_drive();
 bool mount_path(int drive, const char *root, char *out, size_t size);
 
 // Writes n bytes to a new file name of the emulator's home (conf: its configuration) or of
-// the private drive (anything else), replacing any, readable by this user alone; a file of
-// the private drive is written whole under another name, then renamed into place. False
+// the private drive (anything else), replacing any, readable by this user alone; the DOS
+// side never reads a part of a file of the private drive (it is written under another name
+// and renamed into place, or shared with nobody until it is whole). False
 // with the host's error (errno on POSIX) kept for describe_error.
 bool write_home_file(const char *name, const void *data, size_t n);
 bool write_drive_file(const char *name, const void *data, size_t n);
@@ -57,13 +58,15 @@ enum class waited { there, died, timeout, too_much, interrupted, drive_full };
 constexpr int64_t private_drive_cap = (int64_t)64 << 20;
 constexpr int private_drive_files = 1000;
 
-// Waits until name exists on the private drive, for up to limit_ms of running time (0: no
+// Waits until name exists on the private drive and holds at least least bytes (one the DOS
+// side is still writing is not there yet), for up to limit_ms of running time (0: no
 // limit); time while this process is stopped counts as a short slice at most. With watch
 // set, that file of the private drive growing past cap bytes ends the wait too, and so does
 // the private drive growing past its caps. A wait that runs out of time, or past a cap, asks
 // the emulator to end first (for a moment at most), so that what it holds of the files it
 // writes reaches the host.
-waited wait_for(const char *name, long limit_ms, const char *watch, int64_t cap);
+waited wait_for(const char *name, int64_t least, long limit_ms, const char *watch,
+                int64_t cap);
 
 // How the emulator ended, once a wait saw it end, in buf: "exit status 0", "signal 9
 // (Killed)"; and the last line it wrote to its log, without control characters.
@@ -85,7 +88,8 @@ int64_t take_drive_file(const char *name, int64_t at, void *buf, size_t n, int64
 // full standard output loses it.
 void write_output(const void *buf, size_t n);
 
-// Removes a file of the private drive.
+// Removes a file of the private drive; one the emulator still holds open (which Windows
+// does not let go) is waited for, for a moment at most.
 void remove_drive_file(const char *name);
 
 // Ends the emulator, if one runs, and removes the private directory.

@@ -6,8 +6,11 @@
 ; would expand %, cut at |, redirect at < and >).
 ;
 ; All its files lie in the root of the drive it is started from (the session's private
-; drive). The host writes REQ.TMP and renames it to REQ; the launcher reads REQ, deletes it,
-; runs the program, and answers by writing ANS.TMP and renaming it to ANS.
+; drive). The host writes REQ so that the launcher never reads a part of it (under another
+; name renamed into place, or shared with nobody until it is whole); the launcher reads REQ,
+; deletes it, runs the program, and answers by writing ANS, its eight bytes in one write:
+; the host takes a shorter ANS for no answer yet. (No ANS.TMP renamed into place: a rename
+; costs the emulator a fresh read of the drive's directory at its next look.)
 ;   REQ   'Q', the request's number (a word), the tail's length (a byte) and its text, then
 ;         zero-ended strings: the program's full DOS name, the drive and directory to run it
 ;         in (C:\BBS), then environment strings to give the program before the emulator's
@@ -73,7 +76,6 @@ start:
         mov [reqname], al
         mov [outname], al
         mov [ansname], al
-        mov [anstmp], al
 
         ; Ready: the first answer.
         mov byte [status], 'H'
@@ -519,8 +521,8 @@ skipz:  cmp si, bp
 .none:  stc
         ret
 
-; answer: the record of status (its first byte the kind) for request seq, written whole
-; to ANS.TMP and then renamed to ANS, so that the host never sees a part of it.
+; answer: the record of status (its first byte the kind) for request seq, written to ANS
+; in one write (any ANS left is made empty first).
 answer: mov al, 'A'
         mov [record], al
         mov ax, [seq]
@@ -532,7 +534,7 @@ answer: mov al, 'A'
         mov word [record + 6], 0
         mov ah, 3Ch
         xor cx, cx
-        mov dx, anstmp
+        mov dx, ansname
         int 21h
         jc .done
         mov bx, ax
@@ -542,18 +544,11 @@ answer: mov al, 'A'
         int 21h
         mov ah, 3Eh
         int 21h
-        push ds
-        pop es
-        mov ah, 56h
-        mov dx, anstmp
-        mov di, ansname
-        int 21h
 .done:  ret
 
 reqname db '?:\REQ', 0
 outname db '?:\OUT', 0
 ansname db '?:\ANS', 0
-anstmp  db '?:\ANS.TMP', 0
 
         section .bss
 stage   resb 1

@@ -113,7 +113,7 @@ bool start(const dos::drive_map &map, char *err, size_t errsize)
         if (map.root[d]) roots[k++] = map.root[d];
     if (!host::start_emulator(emulator, roots, set.confine, err, errsize)) return false;
     seq = 0;
-    waited w = host::wait_for("ANS", start_limit_ms, nullptr, 0);
+    waited w = host::wait_for("ANS", answer_size, start_limit_ms, nullptr, 0);
     unsigned char a[answer_size];
     if (w == waited::there && read_answer(a) && ready(a)) return true;
     char how[80], last[160];
@@ -209,7 +209,7 @@ again:
         return false;
     }
 
-    waited w = host::wait_for("ANS", set.timeout * 1000, "OUT", output_cap);
+    waited w = host::wait_for("ANS", answer_size, set.timeout * 1000, "OUT", output_cap);
     unsigned char a[answer_size];
     bool good = w == waited::there && read_answer(a) && answer_of(a, seq);
     if (!retried && spoiled_by_earlier(w, a, good)) {

@@ -310,10 +310,10 @@ int emulator_status;
 int last_errno;
 
 // Is the file name there on the private drive?
-bool there(const char *name)
+bool there(const char *name, int64_t least)
 {
     struct stat st;
-    return lstat(in_drive(name).path, &st) == 0;
+    return lstat(in_drive(name).path, &st) == 0 && st.st_size >= least;
 }
 
 // ---- The private drive's caps ------------------------------------------------------------
@@ -381,12 +381,12 @@ void ask_to_end()
 // The running time is counted in microseconds: the DOS side can wake the wait (a file it
 // writes on the private drive) far more often than once a millisecond, and each such wait,
 // counted in whole milliseconds, would count as none.
-waited wait_file(const char *name, long limit_ms, const char *watch, int64_t cap)
+waited wait_file(const char *name, int64_t least, long limit_ms, const char *watch, int64_t cap)
 {
     const int64_t limit_us = (int64_t)limit_ms * 1000;
     int64_t ran_us = 0, walked_us = -1;
     for (;;) {
-        if (there(name)) return waited::there;
+        if (there(name, least)) return waited::there;
         if (watch) {
             struct stat st;
             if (lstat(in_drive(watch).path, &st) == 0 && st.st_size > cap) {
@@ -422,7 +422,7 @@ waited wait_file(const char *name, long limit_ms, const char *watch, int64_t cap
         ran_us += took < most ? took : most;
         if (r < 0) continue;
         if (p[0].revents) {
-            if (there(name)) return waited::there;
+            if (there(name, least)) return waited::there;
             int st = 0;
             ssize_t got = read(s.alive, &st, sizeof st);
             emulator_status = got == (ssize_t)sizeof st ? st : -1;
@@ -584,9 +584,10 @@ bool working_dir(char *out, size_t size, char *err, size_t errsize)
 
 bool emulator_started() { return s.supervisor > 0; }
 
-waited wait_for(const char *name, long limit_ms, const char *watch, int64_t cap)
+waited wait_for(const char *name, int64_t least, long limit_ms, const char *watch,
+                int64_t cap)
 {
-    return wait_file(name, limit_ms, watch, cap);
+    return wait_file(name, least, limit_ms, watch, cap);
 }
 
 int64_t read_drive_file(const char *name, int64_t at, void *buf, size_t n, int64_t *size)

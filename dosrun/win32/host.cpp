@@ -431,7 +431,8 @@ bool start_emulator(const char *, const char *const *drives, bool, char *err, si
 
 bool emulator_started() { return proc.handle != nullptr; }
 
-waited wait_for(const char *name, long limit_ms, const char *watch, int64_t cap)
+waited wait_for(const char *name, int64_t least, long limit_ms, const char *watch,
+                int64_t cap)
 {
     static wchar_t file[path_max], out[path_max];
     broke = false;
@@ -451,11 +452,12 @@ waited wait_for(const char *name, long limit_ms, const char *watch, int64_t cap)
     bool walked_once = false;
     waited result = waited::timeout;
     for (;;) {
-        if (GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES) {
+        WIN32_FILE_ATTRIBUTE_DATA fa;
+        if (GetFileAttributesExW(file, GetFileExInfoStandard, &fa) &&
+            ((int64_t)fa.nFileSizeHigh << 32 | fa.nFileSizeLow) >= least) {
             result = waited::there;
             break;
         }
-        WIN32_FILE_ATTRIBUTE_DATA fa;
         if (watch && GetFileAttributesExW(out, GetFileExInfoStandard, &fa) &&
             ((int64_t)fa.nFileSizeHigh << 32 | fa.nFileSizeLow) > cap) {
             result = waited::too_much;
@@ -642,7 +644,14 @@ void write_output(const void *buf, size_t n)
 void remove_drive_file(const char *name)
 {
     static wchar_t path[path_max];
-    if (drive_path(name, path)) DeleteFileW(path);
+    if (!drive_path(name, path)) return;
+    // The emulator writes its answer and then closes it: a file it has not closed yet
+    // cannot be removed, for the moment in between. Two seconds at most, so that an emulator
+    // that holds one open for good costs no more.
+    for (int tries = 0; !DeleteFileW(path) && GetLastError() == ERROR_SHARING_VIOLATION &&
+                        tries < 2000;
+         tries++)
+        Sleep(1);
 }
 
 void end_emulator()

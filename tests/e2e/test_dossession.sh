@@ -358,6 +358,7 @@ arow() {
     fi
     printf '%s\r\n' "$SENTINEL" >"$cd/BIN/PID.TXT"
     printf 'JUNK JUNK JUNK JUNK\r\n' >"$cd/BIN/JUNK.TXT"
+    printf 'A\001\000' >"$cd/BIN/PART.TXT"
     [ -n "${PRE:-}" ] && "$PRE" "$d"
     local drives=${DRIVES:-"C=$cd"}
     echo "$rc" >"$d/want-rc"
@@ -377,6 +378,9 @@ row pid 2 'did not end within 1 seconds' "${HANG[@]}" DOSREC_COPY='C:\BIN\PID.TX
 # A forged answer, and the launcher's file overwritten: at worst a wrong answer about the call.
 row fakeans '0|2' '' DOSREC_COPY='C:\BIN\JUNK.TXT Y:\ANS' MSGSWEEP_DOS_ENV=DOSREC_COPY
 row launcher 0 '' DOSREC_COPY='C:\BIN\JUNK.TXT Y:\LAUNCH.COM' MSGSWEEP_DOS_ENV=DOSREC_COPY
+# An answer file shorter than a record, as one that is still being written: no answer yet;
+# the launcher's own answer replaces it.
+row partans 0 '' DOSREC_COPY='C:\BIN\PART.TXT Y:\ANS' MSGSWEEP_DOS_ENV=DOSREC_COPY
 # A termination request to the whole process group: the call's limit holds, then the sweep
 # ends by SIGTERM.
 SETSID=1 row groupterm 143 '' "${HANG[@]}" MSGSWEEP_DOS_TIMEOUT=2

@@ -95,6 +95,11 @@ wsweep live -- /D50 /E30 /X
 setup second
 printf 'from DOS\r\n' >"$T/m/FILES/A.TXT"
 wsweep second DOSREC_COPY='M:\FILES\A.TXT M:\FILES\B.TXT' MSGSWEEP_DOS_ENV=DOSREC_COPY -- /D5
+# A DOS program leaves an answer file shorter than a record on the private drive (Y: here),
+# as one still being written: no answer yet; the launcher's own replaces it.
+setup partans
+printf 'A\001\000' >"$CROOT/partans/BBS/PART.TXT"
+wsweep partans DOSREC_COPY="$(cdir partans)\\BBS\\PART.TXT Y:\\ANS" MSGSWEEP_DOS_ENV=DOSREC_COPY -- /D5
 # A program that hangs: the limit ends it, and the next area runs in a fresh emulator.
 setup hang
 wsweep hang DOSREC_KEY=1 MSGSWEEP_DOS_ENV=DOSREC_KEY MSGSWEEP_DOS_TIMEOUT=1 -- /D5
@@ -209,7 +214,7 @@ wait_until 60 grep -qs '^call' "$CROOT/nine/BBS/DOSREC.LOG" || fail "nine: the p
 npid=$(ps -eo pid=,args= | grep -F 'NINE.EXE' | grep -v grep | awk '{print $1}' | head -1)
 [ -n "$npid" ] && kill -KILL "$npid" || fail "nine: no sweep to kill"
 
-for c in live second hang killed nine pe text badset native baddosbox longdir swap reconfig fill wide; do
+for c in live second partans hang killed nine pe text badset native baddosbox longdir swap reconfig fill wide; do
     done_of $c
 done
 
@@ -267,6 +272,11 @@ rc_of second 0
 CHECKS=$((CHECKS + 1))
 cmp -s "$T/m/FILES/A.TXT" "$T/m/FILES/B.TXT" || fail "second: the DOS program's copy on M: is not there"
 left second
+
+rc_of partans 0
+CHECKS=$((CHECKS + 1))
+[ "$(log_of partans | grep -c '^exit=0')" = 2 ] || fail "partans: the two areas did not run to their end"
+left partans
 
 rc_of hang 2
 for n in 1 2; do
