@@ -38,10 +38,13 @@ bool ran;                      // a session was started in this process
 unsigned long mounted;         // the drive letters of the last start
 bool exit_hooked;
 HANDLE break_event;            // set by the console handler during a wait
+volatile LONG break_set;       // the handler has set it since it was last reset
 // The change notification on the private drive, kept from the first wait to the session's
 // end: closing one costs some 10 ms under Wine (a third of a call), so each wait only
 // arms it again. A change told before a wait makes one more look, never a missed one.
 HANDLE drive_change;
+ULONGLONG walked;              // when the private drive was last walked for its caps
+bool walked_once;
 ds::slot slots[8192];          // room for DOSBox's names of one directory
 
 // w + a + b into out, false when it does not fit.
@@ -206,7 +209,10 @@ bool resolve(const wchar_t *w, resolved *last, char *out, size_t size, char *err
 BOOL WINAPI on_break(DWORD type)
 {
     if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
-    if (break_event) SetEvent(break_event);
+    if (break_event) {
+        InterlockedExchange(&break_set, 1);
+        SetEvent(break_event);
+    }
     return TRUE;
 }
 
@@ -344,47 +350,31 @@ bool write_home_file(const char *name, const void *data, size_t n)
 
 bool write_drive_file(const char *name, const void *data, size_t n)
 {
-    static wchar_t path[path_max], tmp[path_max];
+    static wchar_t path[path_max];
     last_error = ERROR_BUFFER_OVERFLOW;
-    if (!drive_path(name, path) || !join(tmp, path_max, path, L".TMP")) return false;
-    // Renamed into place through the handle that wrote it: MoveFileEx opens the file by
-    // name again, which costs as much as the write under Wine. Where the handle cannot be
-    // renamed, MoveFileEx does it after all.
-    HANDLE h = CreateFileW(tmp, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+    if (!drive_path(name, path)) return false;
+    // Shared with nobody while it is written: the DOS side's open of it fails until it is
+    // whole. A write that fails removes the file through the same handle, before anyone
+    // could open it. (No name of its own renamed into place, which costs two more round
+    // trips to the server under Wine.)
+    HANDLE h = CreateFileW(path, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         last_error = GetLastError();
         return false;
     }
     DWORD done = 0;
-    bool ok = WriteFile(h, data, (DWORD)n, &done, nullptr) && done == n;
-    if (!ok) last_error = GetLastError();
-    // FILE_RENAME_INFO with its name after it: the name in the system's own form.
-    static union {
-        FILE_RENAME_INFO info;
-        unsigned char room[sizeof(FILE_RENAME_INFO) + (path_max + 8) * sizeof(wchar_t)];
-    } ren;
-    size_t lp = wcslen(path);
-    bool renamed = false;
-    if (ok && path[1] == L':' && lp + 4 < path_max + 8) {
-        memset(&ren.info, 0, sizeof ren.info);
-        ren.info.ReplaceIfExists = TRUE;
-        wmemcpy(ren.info.FileName, L"\\??\\", 4);
-        wmemcpy(ren.info.FileName + 4, path, lp + 1);
-        ren.info.FileNameLength = (DWORD)((lp + 4) * sizeof(wchar_t));
-        renamed = SetFileInformationByHandle(h, FileRenameInfo, &ren, sizeof ren) != 0;
+    BOOL wrote = WriteFile(h, data, (DWORD)n, &done, nullptr);
+    bool ok = wrote && done == n;
+    if (!ok) {
+        last_error = wrote ? ERROR_DISK_FULL : GetLastError();
+        FILE_DISPOSITION_INFO del;
+        del.DeleteFile = TRUE;
+        SetFileInformationByHandle(h, FileDispositionInfo, &del, sizeof del);
     }
     CloseHandle(h);
-    if (!ok) {
-        DeleteFileW(tmp);
-        return false;
-    }
-    if (!renamed && !MoveFileExW(tmp, path, MOVEFILE_REPLACE_EXISTING)) {
-        last_error = GetLastError();
-        DeleteFileW(tmp);
-        return false;
-    }
-    return true;
+    if (!ok) DeleteFileW(path);
+    return ok;
 }
 
 const char *describe_error() { return why(last_error); }
@@ -438,7 +428,8 @@ waited wait_for(const char *name, int64_t least, long limit_ms, const char *watc
     broke = false;
     if (!drive_path(name, file) || (watch && !drive_path(watch, out))) return waited::died;
     if (!break_event) break_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (break_event) ResetEvent(break_event);
+    // Reset only when it was set: each reset is a round trip to the server under Wine.
+    if (break_event && InterlockedExchange(&break_set, 0)) ResetEvent(break_event);
     SetConsoleCtrlHandler(on_break, TRUE);
     if (!drive_change) {
         drive_change = FindFirstChangeNotificationW(
@@ -448,9 +439,8 @@ waited wait_for(const char *name, int64_t least, long limit_ms, const char *watc
     }
     HANDLE &change = drive_change;
     const ULONGLONG start = running_ms();
-    ULONGLONG walked = 0;
-    bool walked_once = false;
     waited result = waited::timeout;
+    bool ended = false;  // the emulator's handle was signalled: one more look, then died
     for (;;) {
         WIN32_FILE_ATTRIBUTE_DATA fa;
         if (GetFileAttributesExW(file, GetFileExInfoStandard, &fa) &&
@@ -463,8 +453,9 @@ waited wait_for(const char *name, int64_t least, long limit_ms, const char *watc
             result = waited::too_much;
             break;
         }
-        // The drive is walked at most every 20 ms of the wait: a DOS side that wakes it
-        // thousands of times a second costs no walk each time.
+        // The drive is walked at most every 20 ms, counted over the session's waits: a DOS
+        // side that wakes it thousands of times a second, or a sweep of calls shorter than
+        // that, costs no walk each time, and what a short call left is found at a later one.
         if (watch && (!walked_once || running_ms() - walked >= 20)) {
             walked_once = true;
             walked = running_ms();
@@ -475,7 +466,25 @@ waited wait_for(const char *name, int64_t least, long limit_ms, const char *watc
                 break;
             }
         }
-        if (break_event && WaitForSingleObject(break_event, 0) == WAIT_OBJECT_0) {
+        if (ended) {
+            result = waited::died;
+            break;
+        }
+        ULONGLONG ran_ms = running_ms() - start;
+        if (limit_ms > 0 && ran_ms >= (ULONGLONG)limit_ms) break;
+        // Every 100 ms at most, so that the running time is read again (and the file
+        // growing past the cap is seen where no change is told). One wait tells all three
+        // events, the operator's first: no look of its own at each of them.
+        DWORD left = limit_ms > 0 ? (DWORD)((ULONGLONG)limit_ms - ran_ms) : 100;
+        if (left > 100) left = 100;
+        HANDLE hs[3];
+        const DWORD none = 9;  // the index of an event not waited for
+        DWORD n = 0, brk = none, emu, chg = none;
+        if (break_event) hs[brk = n++] = break_event;
+        hs[emu = n++] = (HANDLE)proc.handle;
+        if (change) hs[chg = n++] = change;
+        DWORD r = WaitForMultipleObjects(n, hs, FALSE, left);
+        if (r == WAIT_OBJECT_0 + brk) {
             // The operator's Ctrl-C or Ctrl-Break: the emulator ends with the program.
             broke = true;
             TerminateJobObject((HANDLE)proc.job, STATUS_CONTROL_C_EXIT);
@@ -483,27 +492,15 @@ waited wait_for(const char *name, int64_t least, long limit_ms, const char *watc
             result = waited::interrupted;
             break;
         }
-        if (!em::alive(proc)) {
-            result = waited::died;
-            break;
-        }
-        ULONGLONG ran_ms = running_ms() - start;
-        if (limit_ms > 0 && ran_ms >= (ULONGLONG)limit_ms) break;
-        // Every 100 ms at most, so that the running time is read again (and the file
-        // growing past the cap is seen where no change is told).
-        DWORD left = limit_ms > 0 ? (DWORD)((ULONGLONG)limit_ms - ran_ms) : 100;
-        if (left > 100 || !change) left = left > 100 ? 100 : left;
-        HANDLE hs[3];
-        DWORD n = 0;
-        hs[n++] = (HANDLE)proc.handle;
-        if (break_event) hs[n++] = break_event;
-        if (change) hs[n++] = change;
-        DWORD r = WaitForMultipleObjects(n, hs, FALSE, left);
-        if (change && r == WAIT_OBJECT_0 + n - 1 && !FindNextChangeNotification(change)) {
+        if (r == WAIT_OBJECT_0 + emu) ended = true;
+        if (r == WAIT_OBJECT_0 + chg && !FindNextChangeNotification(change)) {
             FindCloseChangeNotification(change);
             change = nullptr;
         }
-        if (r == WAIT_FAILED) Sleep(left);
+        if (r == WAIT_FAILED) {
+            if (!em::alive(proc)) ended = true;
+            else Sleep(left);
+        }
     }
     SetConsoleCtrlHandler(on_break, FALSE);
     if (result == waited::died && !GetExitCodeProcess((HANDLE)proc.handle, &end_code))

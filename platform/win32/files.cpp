@@ -139,20 +139,30 @@ static bool absent(DWORD e)
 }
 
 // Find-first on the full name: any file or directory matches, whatever its attributes;
-// the host's find-first never returns a volume label.
+// the host's find-first never returns a volume label. A name without wildcards is looked up
+// by its attributes, which match the same entry (by its long or its short name) without
+// opening the directory: a directory search costs four round trips to the server under
+// Wine, at every area.
 bool find_first(const dos_name &name, found_file *where, char *err, size_t errsize)
 {
     where->where[0] = 0;
     where->kept = nullptr;
     static char why[512];
     err[0] = 0;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA(name.text, &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        FindClose(h);
-        return true;
+    DWORD e;
+    if (!strpbrk(name.text, "*?")) {
+        WIN32_FILE_ATTRIBUTE_DATA fa;
+        if (GetFileAttributesExA(name.text, GetFileExInfoStandard, &fa)) return true;
+        e = GetLastError();
+    } else {
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA(name.text, &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            FindClose(h);
+            return true;
+        }
+        e = GetLastError();
     }
-    DWORD e = GetLastError();
     if (!absent(e)) {
         error_text(e, why, sizeof why);
         snprintf(err, errsize, "cannot look up %s: %s", name.text, why);

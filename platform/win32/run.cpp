@@ -172,13 +172,34 @@ size_t read_at(uint32_t at, unsigned char *buf, size_t n, void *ctx)
 // What the program file is by its first bytes (dosrun/common/progfile.h): an MZ program
 // without a PE header is a 16-bit DOS program, which 64-bit Windows cannot run at all, and
 // which runs in the DOS session. A file that cannot be read is left to CreateProcessW.
+// The verdict is kept while the path is the same and the file has the same attributes,
+// creation and write times and size: a sweep asks about one program at every area, and
+// reading it costs an open, some three round trips to the server under Wine.
 dosrun::kind program_kind(const wchar_t *app)
 {
+    static struct {
+        wchar_t path[os::path_size];
+        WIN32_FILE_ATTRIBUTE_DATA seen;
+        dosrun::kind kind;
+        bool valid;
+    } last;
+    WIN32_FILE_ATTRIBUTE_DATA fa;
+    bool seen = GetFileAttributesExW(app, GetFileExInfoStandard, &fa) != 0;
+    if (seen && last.valid && !wcscmp(last.path, app) && !memcmp(&fa, &last.seen, sizeof fa))
+        return last.kind;
+    last.valid = false;
     HANDLE h = CreateFileW(app, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return dosrun::kind::host;
     dosrun::kind k = dosrun::program_kind(read_at, &h);
     CloseHandle(h);
+    size_t n = wcslen(app);
+    if (seen && n < os::path_size && !(fa.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        wmemcpy(last.path, app, n + 1);
+        last.seen = fa;
+        last.kind = k;
+        last.valid = true;
+    }
     return k;
 }
 
