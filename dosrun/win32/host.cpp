@@ -599,9 +599,18 @@ int64_t take_drive_file(const char *name, int64_t at, void *buf, size_t n, int64
     if (!drive_path(name, path)) return -1;
     // Opened for deleting too, so that the handle that read it removes it: a second open
     // by name costs as much again under Wine.
-    HANDLE h = CreateFileW(path, GENERIC_READ | DELETE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // The emulator writes its answer and closes it a moment later: the wait may see it in
+    // between, when it cannot be opened for deleting yet. A few more tries for that moment
+    // cost less than reading it and removing it by name.
+    HANDLE h;
+    for (int tries = 0;; tries++) {
+        h = CreateFileW(path, GENERIC_READ | DELETE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION || tries == 20)
+            break;
+        SwitchToThread();
+    }
     if (h == INVALID_HANDLE_VALUE) {
         // No such file: nothing to remove. Else (a file open without leave to delete it)
         // the caller removes it by name.

@@ -239,7 +239,10 @@ lock_result lock_board(const dos_name &base, char *err, size_t errsize)
         snprintf(err, errsize, "cannot name %s: %s; %s", base.text, why, lock_fix(e));
         return lock_result::failed;
     }
-    CharUpperBuffW(path, n);
+    // The user's locale's upper case, as CharUpperBuffW makes it (so that sweeps of earlier
+    // builds name the same lock), without user32.dll: loading it costs a Wine start some
+    // 25 ms.
+    LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_UPPERCASE, path, (int)n, path, (int)n);
     uint64_t v = dos::read_hash(dos::read_hash_start, (const char *)path, n * sizeof *path);
     wchar_t name[64];
     swprintf(name, sizeof name / sizeof *name, L"Global\\msgsweep-board-%016llx",
