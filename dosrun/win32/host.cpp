@@ -652,11 +652,12 @@ void remove_drive_file(const char *name)
     static wchar_t path[path_max];
     if (!drive_path(name, path)) return;
     // The emulator writes its answer and then closes it: a file it has not closed yet
-    // cannot be removed, for the moment in between. Two seconds at most, so that an emulator
-    // that holds one open for good costs no more.
-    for (int tries = 0; !DeleteFileW(path) && GetLastError() == ERROR_SHARING_VIOLATION &&
-                        tries < 2000;
-         tries++)
+    // cannot be removed, for the moment in between. Two seconds at most (counted by the
+    // clock: a Sleep(1) lasts a whole timer tick, up to 16 ms), so that an emulator that
+    // holds one open for good costs no more.
+    const ULONGLONG until = GetTickCount64() + 2000;
+    while (!DeleteFileW(path) && GetLastError() == ERROR_SHARING_VIOLATION &&
+           GetTickCount64() < until)
         Sleep(1);
 }
 
