@@ -443,8 +443,8 @@ waited wait_for(const char *name, int64_t least, long limit_ms, const char *watc
     bool ended = false;  // the emulator's handle was signalled: one more look, then died
     for (;;) {
         WIN32_FILE_ATTRIBUTE_DATA fa;
-        if (GetFileAttributesExW(file, GetFileExInfoStandard, &fa) &&
-            ((int64_t)fa.nFileSizeHigh << 32 | fa.nFileSizeLow) >= least) {
+        bool begun = GetFileAttributesExW(file, GetFileExInfoStandard, &fa) != 0;
+        if (begun && ((int64_t)fa.nFileSizeHigh << 32 | fa.nFileSizeLow) >= least) {
             result = waited::there;
             break;
         }
@@ -477,6 +477,9 @@ waited wait_for(const char *name, int64_t least, long limit_ms, const char *watc
         // events, the operator's first: no look of its own at each of them.
         DWORD left = limit_ms > 0 ? (DWORD)((ULONGLONG)limit_ms - ran_ms) : 100;
         if (left > 100) left = 100;
+        // A file begun but short: its write is told by a change of size, which Windows may
+        // tell only at its close. Looked at again every 10 ms until then.
+        if (begun && left > 10) left = 10;
         HANDLE hs[3];
         const DWORD none = 9;  // the index of an event not waited for
         DWORD n = 0, brk = none, emu, chg = none;
