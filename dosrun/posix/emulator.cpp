@@ -309,7 +309,7 @@ int emulator_status;
 
 int last_errno;
 
-// Is the file name there on the private drive?
+// Is the file name there on the private drive, with at least least bytes?
 bool there(const char *name, int64_t least)
 {
     struct stat st;
