@@ -187,17 +187,6 @@ bool apply_seccomp(result *r)
 
 }  // namespace
 
-bool add(const char *(&list)[plan_most], const char *path)
-{
-    for (int i = 0; i < plan_most; i++) {
-        if (!list[i]) {
-            list[i] = path;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool add_runtime(plan &p)
 {
     static const char *const run[] = {"/usr", "/lib", "/lib32", "/lib64", "/libx32", "/bin",

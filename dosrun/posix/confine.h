@@ -36,7 +36,16 @@ struct result {
 bool add_runtime(plan &p);
 
 // Appends path to a list; false when it is full.
-bool add(const char *(&list)[plan_most], const char *path);
+inline bool add(const char *(&list)[plan_most], const char *path)
+{
+    for (int i = 0; i < plan_most; i++) {
+        if (!list[i]) {
+            list[i] = path;
+            return true;
+        }
+    }
+    return false;
+}
 
 // Does the host give what apply needs (Landlock for files, a seccomp filter)? False with
 // what is missing in r->why; r->abi and the mechanisms it would apply in r->applied.

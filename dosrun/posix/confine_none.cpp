@@ -7,17 +7,6 @@
 
 namespace posix::confine {
 
-bool add(const char *(&list)[plan_most], const char *path)
-{
-    for (int i = 0; i < plan_most; i++) {
-        if (!list[i]) {
-            list[i] = path;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool add_runtime(plan &) { return true; }
 
 bool check(result *r)

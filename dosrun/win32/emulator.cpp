@@ -29,18 +29,6 @@ const char *narrow(const wchar_t *w)
     return buf;
 }
 
-// a + b (+ c) into out, false when it does not fit.
-bool join(wchar_t *out, size_t size, const wchar_t *a, const wchar_t *b,
-          const wchar_t *c = L"")
-{
-    size_t la = wcslen(a), lb = wcslen(b), lc = wcslen(c);
-    if (la + lb + lc >= size) return false;
-    wmemcpy(out, a, la);
-    wmemcpy(out + la, b, lb);
-    wmemcpy(out + la + lb, c, lc + 1);
-    return true;
-}
-
 bool is_file(const wchar_t *p)
 {
     DWORD a = GetFileAttributesW(p);
@@ -210,6 +198,16 @@ bool temp_base(wchar_t *out, size_t size)
 }  // namespace
 
 // The system's message for code, on one line.
+bool join(wchar_t *out, size_t size, const wchar_t *a, const wchar_t *b, const wchar_t *c)
+{
+    size_t la = wcslen(a), lb = wcslen(b), lc = wcslen(c);
+    if (la + lb + lc >= size) return false;
+    wmemcpy(out, a, la);
+    wmemcpy(out + la, b, lb);
+    wmemcpy(out + la + lb, c, lc + 1);
+    return true;
+}
+
 const char *why(unsigned long code)
 {
     static char buf[256];

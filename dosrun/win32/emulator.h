@@ -72,6 +72,10 @@ enum class waited {
 waited wait_for_file(const wchar_t *dir, const wchar_t *name, unsigned long limit_ms,
                      const process *p);
 
+// a + b (+ c) into out, false when it does not fit.
+bool join(wchar_t *out, size_t size, const wchar_t *a, const wchar_t *b,
+          const wchar_t *c = L"");
+
 // The system's message for an error code, on one line, without its closing full stop;
 // "error N" when the system has none. The next call overwrites it.
 const char *why(unsigned long code);

@@ -21,6 +21,7 @@ namespace {
 
 namespace em = ::win32::emulator;
 using em::why;
+using em::join;
 namespace ds = ::win32::dos_short;
 using em::path_max;
 
@@ -46,17 +47,6 @@ HANDLE drive_change;
 ULONGLONG walked;              // when the private drive was last walked for its caps
 bool walked_once;
 ds::slot slots[8192];          // room for DOSBox's names of one directory
-
-// w + a + b into out, false when it does not fit.
-bool join(wchar_t *out, size_t size, const wchar_t *a, const wchar_t *b, const wchar_t *c = L"")
-{
-    size_t la = wcslen(a), lb = wcslen(b), lc = wcslen(c);
-    if (la + lb + lc >= size) return false;
-    wmemcpy(out, a, la);
-    wmemcpy(out + la, b, lb);
-    wmemcpy(out + la + lb, c, lc + 1);
-    return true;
-}
 
 bool widen(const char *in, wchar_t *out, size_t size)
 {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "backend.h"
-#include "dosend.h"
 #include "session.h"
+#include "sessionend.h"
 #include "watch.h"
 
 namespace posix {
@@ -32,13 +32,7 @@ bool run_dos_program(const os::program &p, const char *host, char *const *envp,
         snprintf(err, errsize, "cannot run %s under DOSBox: %s", host, why);
         return false;
     }
-    end_info->killed = dos::end_killed(o.end);
-    end_info->interrupt = o.end == dos::end_ctrl_c;
-    end_info->number = o.end;
-    snprintf(end_info->cause, sizeof end_info->cause, "%s",
-             o.end == dos::end_ctrl_c     ? "Ctrl-C in DOS"
-             : o.end == dos::end_critical ? "a DOS critical error"
-                                          : "");
+    os::session_ending(o.end, end_info);
     return true;
 }
 

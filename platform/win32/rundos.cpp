@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dosend.h"
 #include "dosname.h"
 #include "platform.h"
 #include "session.h"
+#include "sessionend.h"
 #include "settings.h"
 #include "winhost.h"
 
@@ -132,13 +132,7 @@ bool run_dos_program(const os::program &p, os::ending *end, char *err, size_t er
         snprintf(err, errsize, "cannot run %s under DOSBox: %s", name, why);
         return false;
     }
-    end->killed = dos::end_killed(o.end);
-    end->interrupt = o.end == dos::end_ctrl_c;
-    end->number = o.end;
-    snprintf(end->cause, sizeof end->cause, "%s",
-             o.end == dos::end_ctrl_c     ? "Ctrl-C in DOS"
-             : o.end == dos::end_critical ? "a DOS critical error"
-                                          : "");
+    os::session_ending(o.end, end);
     return true;
 }
 

@@ -98,7 +98,7 @@ PROCESS_INFORMATION plain_start(const std::wstring &args)
     std::vector<wchar_t> buf(line.begin(), line.end());
     buf.push_back(0);
     STARTUPINFOW si = {};
-        si.cb = sizeof si;
+    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     EXPECT_TRUE(CreateProcessW(exe.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                nullptr, &si, &pi));
